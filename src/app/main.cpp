@@ -1,0 +1,106 @@
+// prairie: the game. Opens the window, or runs headless for automated play.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/options.h"
+#include "platform/automation.h"
+#include "platform/engine.h"
+
+using namespace prairie;
+
+namespace {
+
+int run_headless(const AppOptions& o) {
+  EngineOptions eo;
+  eo.content_dir = o.content_dir;
+  eo.data_dir = o.data_dir;
+  eo.seed = o.seed;
+  eo.headless = true;
+  std::unique_ptr<Engine> engine;
+  try {
+    engine = std::make_unique<Engine>(eo);
+    for (auto& kv : o.settings) engine->settings().set_from_flag(kv);
+  } catch (const std::exception& e) {
+    std::cerr << "prairie: cannot start: " << e.what() << "\n";
+    return 2;
+  }
+  ScriptRunner::Options so;
+  so.dt = o.dt;
+  so.verbose = o.verbose;
+  so.out = &std::cout;
+  ScriptRunner runner(*engine, so);
+  int rc = 0;
+  if (!o.script.empty()) {
+    std::string text;
+    if (o.script == "-") {
+      std::stringstream ss;
+      ss << std::cin.rdbuf();
+      text = ss.str();
+    } else {
+      std::ifstream in(o.script);
+      if (!in) {
+        std::cerr << "prairie: cannot read the script " << o.script << "\n";
+        return 2;
+      }
+      std::stringstream ss;
+      ss << in.rdbuf();
+      text = ss.str();
+    }
+    rc = runner.run(text, o.script == "-" ? "<stdin>" : o.script);
+    if (rc != 0) {
+      std::cerr << runner.error_message() << "\n";
+      return rc;
+    }
+    std::cout << "script passed: " << (o.script == "-" ? "<stdin>" : o.script) << "\n";
+  } else {
+    runner.ensure_booted();
+  }
+  if (o.seconds > 0) {
+    runner.advance(o.seconds);
+  } else if (o.script.empty()) {
+    // No script and no time limit: play in real time until the game quits.
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    while (!engine->device().quit_requested()) {
+      engine->step(o.dt);
+      next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(o.dt));
+      std::this_thread::sleep_until(next);
+    }
+  }
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AppOptions o;
+  try {
+    o = parse_app_options(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "prairie: " << e.what() << "\nTry 'prairie --help'.\n";
+    return 2;
+  }
+  if (o.help) {
+    std::cout << app_usage();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "prairie " << PRAIRIE_VERSION << "\n";
+    return 0;
+  }
+  LogCapture::install(o.verbose || !o.headless);
+  if (!o.headless) {
+    if (int rc = run_window(o); rc != kNoWindow) return rc;
+    std::cerr << "prairie: running headless instead (say --headless to choose it)\n";
+  }
+  return run_headless(o);
+}

@@ -1,0 +1,117 @@
+#include "app/options.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace prairie {
+
+std::string default_data_dir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/prairie";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/prairie";
+  return "prairie-data";
+}
+
+std::string default_content_dir() {
+  if (const char* c = std::getenv("PRAIRIE_CONTENT"); c && *c) return c;
+  // Next to the executable when installed, else the source tree it was built from.
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto beside = exe.parent_path() / "content";
+    if (std::filesystem::exists(beside / "build.json")) return beside.string();
+    auto share = exe.parent_path().parent_path() / "share" / "prairie" / "content";
+    if (std::filesystem::exists(share / "build.json")) return share.string();
+  }
+  return PRAIRIE_CONTENT_DIR;
+}
+
+std::string app_usage() {
+  return R"(Usage: prairie [OPTIONS]
+
+Plays Prairie in a window, or headless for automated play.
+
+  --headless           run without a window
+  --data-dir DIR       where the saved progress lives (default $XDG_DATA_HOME/prairie,
+                       or ~/.local/share/prairie)
+  --content DIR        the game's content folder (default: the installed content)
+  --seed N             seed of the game's random source (default 1)
+  --dt S               length of one frame in seconds when headless (default 1/60)
+  --script FILE|-      play an automation script (- reads it from standard input)
+  --seconds S          run S seconds of game frames (after the script, if any)
+  --set KEY=VALUE      override a setting (links, ad network, ...)
+  --verbose            print log lines (and, with a script, put them in the transcript)
+  --resolution WxH     window size (default 1280x720)
+  --fullscreen         fullscreen window
+  --windowed           windowed
+  --screenshot-after S FILE
+                       write a PNG of the window after S seconds of play, then exit
+  --help               this text
+  --version            the version
+
+Exit status: 0 when the run (and every expectation of its script) held, 1 when an
+expectation failed or the game logged an error, 2 for bad flags or a malformed script.
+)";
+}
+
+AppOptions parse_app_options(int argc, char** argv) {
+  AppOptions o;
+  o.data_dir = default_data_dir();
+  o.content_dir = default_content_dir();
+  auto value = [&](int& i, std::string_view flag) -> std::string {
+    if (i + 1 >= argc) throw std::runtime_error(std::string(flag) + " needs a value");
+    return argv[++i];
+  };
+  auto number = [](const std::string& s, std::string_view flag) {
+    try {
+      size_t used = 0;
+      double d = std::stod(s, &used);
+      if (used != s.size()) throw std::invalid_argument("");
+      return d;
+    } catch (...) {
+      throw std::runtime_error(std::string(flag) + " expects a number, got '" + s + "'");
+    }
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--headless") o.headless = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--verbose" || a == "-v") o.verbose = true;
+    else if (a == "--data-dir") o.data_dir = value(i, a);
+    else if (a == "--content") o.content_dir = value(i, a);
+    else if (a == "--script") o.script = value(i, a);
+    else if (a == "--set") o.settings.push_back(value(i, a));
+    else if (a == "--seed") {
+      double d = number(value(i, a), a);
+      if (d < 0 || d != static_cast<double>(static_cast<uint64_t>(d))) throw std::runtime_error("--seed expects a whole number");
+      o.seed = static_cast<uint64_t>(d);
+    } else if (a == "--dt") {
+      o.dt = static_cast<float>(number(value(i, a), a));
+      if (!(o.dt > 0 && o.dt <= 1)) throw std::runtime_error("--dt expects seconds between 0 and 1");
+    } else if (a == "--seconds") {
+      o.seconds = number(value(i, a), a);
+      if (o.seconds < 0) throw std::runtime_error("--seconds cannot be negative");
+    } else if (a == "--resolution") {
+      std::string v = value(i, a);
+      auto x = v.find('x');
+      if (x == std::string::npos) throw std::runtime_error("--resolution expects WxH, got '" + v + "'");
+      o.width = static_cast<int>(number(v.substr(0, x), a));
+      o.height = static_cast<int>(number(v.substr(x + 1), a));
+      if (o.width < 320 || o.height < 200) throw std::runtime_error("--resolution is at least 320x200");
+    } else if (a == "--fullscreen") o.fullscreen = 1;
+    else if (a == "--windowed") o.fullscreen = 0;
+    else if (a == "--screenshot-after") {
+      o.screenshot_after = number(value(i, a), a);
+      o.screenshot_file = value(i, a);
+    } else {
+      throw std::runtime_error("unknown flag '" + std::string(a) + "'");
+    }
+  }
+  return o;
+}
+
+}  // namespace prairie

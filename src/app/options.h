@@ -1,0 +1,39 @@
+#pragma once
+// The executable's flags.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace prairie {
+
+struct AppOptions {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  bool verbose = false;
+  std::string data_dir;
+  std::string content_dir;
+  uint64_t seed = 1;
+  float dt = 1.0f / 60.0f;
+  std::string script;
+  double seconds = 0;
+  std::vector<std::string> settings;  // --set KEY=VALUE
+  // Window (desktop client)
+  int width = 1280, height = 720;
+  int fullscreen = -1;  // -1: from the settings file
+  std::string screenshot_file;
+  double screenshot_after = -1;
+};
+
+// Throws std::runtime_error naming the bad flag.
+AppOptions parse_app_options(int argc, char** argv);
+std::string app_usage();
+std::string default_data_dir();
+std::string default_content_dir();
+
+// Opens the game window and plays until it closes. Returns kNoWindow when no window can be
+// had (no display), after saying so.
+inline constexpr int kNoWindow = -100;
+int run_window(const AppOptions& o);
+
+}  // namespace prairie

@@ -1,0 +1,56 @@
+#pragma once
+// Device services: links, vibration, screen sleep, frame rate, reachability, quitting and the
+// platform's settings screen. Headless runs record what was asked.
+#include <string>
+#include <vector>
+
+namespace prairie {
+
+class Device {
+ public:
+  explicit Device(bool headless = true) : headless_(headless) {}
+  bool headless() const { return headless_; }
+
+  // Opens a link in the system browser (desktop: xdg-open, given the address as one argument,
+  // never through a shell). Only http, https and mailto links are opened.
+  void open_url(const std::string& url);
+  const std::vector<std::string>& opened_urls() const { return urls_; }
+
+  void vibrate() { ++vibrations_; }
+  int vibrations() const { return vibrations_; }
+
+  void set_keep_screen_awake(bool on) { keep_awake_ = on; }
+  bool keep_screen_awake() const { return keep_awake_; }
+  void set_target_frame_rate(int fps) { target_fps_ = fps; }
+  int target_frame_rate() const { return target_fps_; }
+  int refresh_rate() const { return refresh_rate_; }
+  void set_refresh_rate(int hz) { refresh_rate_ = hz; }
+
+  // Whether the network can be reached. Headless runs and tests set it; the desktop reads the
+  // machine's interfaces unless a setting or the script has fixed it.
+  bool reachable() const;
+  void set_reachable(bool on) {
+    reachable_ = on;
+    reachable_fixed_ = true;
+  }
+
+  void open_settings_screen();
+  int settings_screen_opened() const { return settings_opened_; }
+
+  void quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+ private:
+  bool headless_;
+  std::vector<std::string> urls_;
+  int vibrations_ = 0;
+  bool keep_awake_ = false;
+  int target_fps_ = -1;
+  int refresh_rate_ = 60;
+  bool reachable_ = true;
+  bool reachable_fixed_ = false;
+  int settings_opened_ = 0;
+  bool quit_requested_ = false;
+};
+
+}  // namespace prairie

@@ -1,0 +1,30 @@
+#pragma once
+// Settings: named values that are not game progress (links, ad-network behaviour, ...).
+// Defaults come from content/settings.json, a player's or tester's overrides from
+// DATA_DIR/settings.json, then from --set flags and the automation script.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace prairie {
+
+class Settings {
+ public:
+  // Merges a JSON object file into the settings; a missing file is fine, a malformed one
+  // throws std::runtime_error naming the file.
+  void merge_file(const std::string& path);
+  void set(std::string_view key, nlohmann::json value);
+  // "key=value": numbers and true/false are parsed, anything else is a string.
+  void set_from_flag(std::string_view key_eq_value);
+  bool has(std::string_view key) const;
+  std::string get_string(std::string_view key, std::string_view def = "") const;
+  double get_number(std::string_view key, double def = 0) const;
+  bool get_bool(std::string_view key, bool def = false) const;
+  const nlohmann::json& all() const { return values_; }
+
+ private:
+  nlohmann::json values_ = nlohmann::json::object();
+};
+
+}  // namespace prairie
