@@ -284,7 +284,7 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
     ctx.file = rel;
     ctx.content = this;
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-      ctx.fail("", "expected {\"type\": \"Name\", \"fields\": {...}} in a data asset");
+      throw ContentError(from_file, from_path, rel + " is not a data asset (it has no \"type\")");
     for (auto& [k, v] : j.items())
       if (k != "type" && k != "fields") ctx.fail("/" + k, "unknown key '" + k + "' of a data asset");
     std::string tn = j["type"].get<std::string>();

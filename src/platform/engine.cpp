@@ -311,7 +311,11 @@ void Engine::run_sequences() {
     }
     if (ready) resume(*it);
   }
-  // Sweep finished and stopped sequences.
+  sweep_sequences();
+}
+
+// Frees finished and stopped sequences, and those whose behaviour is gone.
+void Engine::sweep_sequences() {
   for (auto& s : seqs_)
     if (s.h && !s.owner.get()) {
       s.h.destroy();
@@ -534,9 +538,14 @@ void Engine::switch_to(std::unique_ptr<Scene> next) {
     scene_.reset();
   }
   std::erase_if(calls_, [](const DelayedCall& c) { return !c.owner.get(); });
+  sweep_sequences();
   scene_ = std::move(next);
   scene_->loaded_ = true;
-  for (size_t i = 0; i < scene_->roots_.size(); ++i) scene_->roots_[i]->refresh_activation(true);
+  // A snapshot: hooks may move roots away (to the survivors) or add new ones.
+  std::vector<Handle<GameObject>> roots;
+  for (auto& r : scene_->roots_) roots.emplace_back(r.get());
+  for (auto& h : roots)
+    if (GameObject* g = h.get()) g->refresh_activation(g->scene_ && g->scene_->loaded());
   spdlog::debug("scene {} \"{}\" loaded", scene_->build_index(), scene_->name());
   for (auto& s : systems_) s->scene_loaded(*scene_);
   auto listeners = scene_listeners_;

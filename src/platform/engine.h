@@ -211,6 +211,7 @@ class Engine {
   void run_updates(bool late);
   void run_calls();
   void run_sequences();
+  void sweep_sequences();
   void end_frame();
   void request_load(const BuildEntry* e, std::shared_ptr<AsyncLoad> async);
   void switch_to(std::unique_ptr<Scene> next);
