@@ -9,12 +9,17 @@
 
 namespace prairie {
 
+struct LoadContext;
+
 class Asset : public Object {
  public:
   const std::string& path() const { return path_; }
   std::string describe() const override { return "asset " + path_; }
   // Called once after construction for assets backed by a file other than JSON.
   virtual void load_file(const std::string& /*full_path*/) {}
+  // Called once after a JSON data asset's fields are loaded and resolved, to check what the
+  // fields mean together; report mistakes with ctx.fail.
+  virtual void after_load(LoadContext& /*ctx*/) {}
 
  private:
   friend class Content;

@@ -296,6 +296,7 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
     asset->path_ = rel;
     if (j.contains("fields")) t->load_fields(t->cast(asset.get()), j["fields"], ctx, "/fields", asset.get());
     ctx.resolve_all();
+    asset->after_load(ctx);
   } else {
     if (!want_t || !want_t->make_asset)
       throw ContentError(from_file, from_path, "cannot load " + rel + " as this kind of asset");

@@ -47,6 +47,7 @@ Engine::Engine(EngineOptions opts)
     : opts_(std::move(opts)), device_(opts_.headless), random_(opts_.seed) {
   if (g_current) throw std::logic_error("an engine is already running");
   g_current = this;
+  LogCapture::ensure_installed();
   content_ = std::make_unique<Content>(opts_.content_dir);
   if (!opts_.content_dir.empty()) {
     content_->load_build_list();

@@ -83,6 +83,7 @@ void Input::begin_frame() {
     }
   }
   queue_.clear();
+  if (pointer_pressed_ && press_listener_) press_listener_(pointer_pos_);
 }
 
 }  // namespace prairie

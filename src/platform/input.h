@@ -2,6 +2,7 @@
 // Input: keys, the primary pointer, axes and scroll. The window and the automation script both
 // feed it through queue_*; the frame loop applies what was queued at the start of a frame.
 #include <glm/vec2.hpp>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,10 @@ class Input {
   // Frame loop: applies the queue and clears the per-frame states.
   void begin_frame();
 
+  // Called when a press of the primary pointer is applied, with its position: physics uses it
+  // to find the collider under the pointer. One listener; null removes it.
+  void set_press_listener(std::function<void(glm::vec2)> fn) { press_listener_ = std::move(fn); }
+
  private:
   struct Event {
     enum Kind { kKey, kKeyTap, kPointer, kMove, kScroll, kAxis } kind;
@@ -51,6 +56,7 @@ class Input {
   glm::vec2 pointer_pos_{0}, last_pos_{0};
   float scroll_ = 0;
   std::map<std::string, float, std::less<>> axes_;
+  std::function<void(glm::vec2)> press_listener_;
 };
 
 }  // namespace prairie

@@ -38,6 +38,11 @@ void LogCapture::install(bool echo_to_stderr) {
   spdlog::set_default_logger(logger);
 }
 
+void LogCapture::ensure_installed() {
+  auto current = spdlog::default_logger();
+  if (!current || current->name() != "prairie") install(true);
+}
+
 std::vector<LogLine> LogCapture::lines() const {
   std::lock_guard l(mu_);
   return lines_;

@@ -20,6 +20,8 @@ class LogCapture {
   static LogCapture& get();
   // Installs the game's logger (stderr when echo is on, and always the capture) as the default.
   static void install(bool echo_to_stderr);
+  // Installs it (echoing to stderr) unless the game's logger is already the default.
+  static void ensure_installed();
   std::vector<LogLine> lines() const;
   bool contains(std::string_view text) const;
   void clear();

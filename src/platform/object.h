@@ -61,6 +61,7 @@ enum HookFlags : uint32_t {
   kHookUpdate = 1u << 0,
   kHookLateUpdate = 1u << 1,
   kHookStart = 1u << 2,
+  kHookAnimatorMove = 1u << 3,  // takes over root motion
 };
 
 class Component : public Object {
@@ -77,6 +78,7 @@ class Component : public Object {
   // Enabled, on an object active in the hierarchy, and created.
   bool is_active_and_enabled() const { return live_; }
   bool started() const { return started_; }
+  uint32_t hook_flags() const { return hooks_; }
 
   // Lifecycle hooks, in the order the runtime calls them.
   virtual void awake() {}        // once, when the object is first active in the hierarchy
@@ -243,6 +245,7 @@ uint32_t hook_flags_of() {
   if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) f |= kHookUpdate;
   if (!std::is_same_v<decltype(&T::late_update), void (Component::*)()>) f |= kHookLateUpdate;
   if (!std::is_same_v<decltype(&T::start), void (Component::*)()>) f |= kHookStart;
+  if (!std::is_same_v<decltype(&T::on_animator_move), void (Component::*)()>) f |= kHookAnimatorMove;
   return f;
 }
 
