@@ -19,6 +19,7 @@ class Collider : public Component {
   glm::vec3 center{0};  // local offset of the shape from the object's origin
   bool is_trigger = false;
   static void bind(ClassBuilder<Collider>& b);
+  ~Collider() override;
 
   void on_enable() override;
   void on_disable() override;

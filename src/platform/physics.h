@@ -110,9 +110,10 @@ class PhysicsWorld : public EngineSystem {
 
   // ---- used by colliders and bodies
   void add(Collider& c);
-  void remove(Collider& c);
+  // refresh: rebuild what remains of the object (not while it is being torn down).
+  void remove(Collider& c, bool refresh = true);
   void add(Rigidbody& rb);
-  void remove(Rigidbody& rb);
+  void remove(Rigidbody& rb, bool refresh = true);
   void apply_impulse(Rigidbody& rb, glm::vec3 impulse, bool angular);
   bool sleeping(const Rigidbody& rb) const;
   // Pushes moved objects and changed shapes into the world.

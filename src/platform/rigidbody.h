@@ -22,6 +22,7 @@ class Rigidbody : public Component {
   glm::vec3 velocity{0};
   glm::vec3 angular_velocity{0};  // radians per second, world axes
   static void bind(ClassBuilder<Rigidbody>& b);
+  ~Rigidbody() override;
 
   void on_enable() override;
   void on_disable() override;
