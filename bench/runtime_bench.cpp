@@ -79,14 +79,16 @@ void BM_LoadScene5000(benchmark::State& st) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("prairie-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir / "scenes");
-  std::ofstream(dir / "build.json") << R"({"scenes": [{"index": 0, "name": "Big", "file": "scenes/big.json"}]})";
+  std::ofstream(dir / "build.json")
+      << R"({"scenes": [{"index": 0, "name": "Big", "file": "scenes/big.json"}]})";
   {
     std::ofstream s(dir / "scenes/big.json");
     s << "{\"objects\": [";
     for (int i = 0; i < 5000; ++i) {
       if (i) s << ",";
-      s << "{\"name\": \"o" << i << "\", \"id\": \"o" << i << "\", \"position\": [" << i << ", 0, 1], \"rotation\": [0, "
-        << (i % 360) << ", 0], \"components\": [{\"type\": \"Text\", \"fields\": {\"text\": \"label " << i
+      s << "{\"name\": \"o" << i << "\", \"id\": \"o" << i << "\", \"position\": [" << i
+        << ", 0, 1], \"rotation\": [0, " << (i % 360)
+        << ", 0], \"components\": [{\"type\": \"Text\", \"fields\": {\"text\": \"label " << i
         << "\"}}, {\"type\": \"Button\", \"fields\": {\"onClick\": [{\"target\": \"#o" << (i / 2)
         << "\", \"call\": \"GameObject.SetActive\", \"arg\": true}]}}]}";
     }

@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
   }
   LogCapture::install(o.verbose || !o.headless);
   if (!o.headless) {
+    // Without a display the window has said so, naming --headless; play on without it.
     if (int rc = run_window(o); rc != kNoWindow) return rc;
-    std::cerr << "prairie: running headless instead (say --headless to choose it)\n";
   }
   return run_headless(o);
 }

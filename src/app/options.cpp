@@ -77,33 +77,48 @@ AppOptions parse_app_options(int argc, char** argv) {
   };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
-    if (a == "--headless") o.headless = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--verbose" || a == "-v") o.verbose = true;
-    else if (a == "--data-dir") o.data_dir = value(i, a);
-    else if (a == "--content") o.content_dir = value(i, a);
-    else if (a == "--script") o.script = value(i, a);
-    else if (a == "--set") o.settings.push_back(value(i, a));
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--verbose" || a == "-v")
+      o.verbose = true;
+    else if (a == "--data-dir")
+      o.data_dir = value(i, a);
+    else if (a == "--content")
+      o.content_dir = value(i, a);
+    else if (a == "--script")
+      o.script = value(i, a);
+    else if (a == "--set")
+      o.settings.push_back(value(i, a));
     else if (a == "--seed") {
       double d = number(value(i, a), a);
-      if (d < 0 || d != static_cast<double>(static_cast<uint64_t>(d))) throw std::runtime_error("--seed expects a whole number");
+      if (d < 0 || d != static_cast<double>(static_cast<uint64_t>(d)))
+        throw std::runtime_error("--seed expects a whole number");
       o.seed = static_cast<uint64_t>(d);
     } else if (a == "--dt") {
       o.dt = static_cast<float>(number(value(i, a), a));
-      if (!(o.dt > 0 && o.dt <= 1)) throw std::runtime_error("--dt expects seconds between 0 and 1");
+      if (!(o.dt > 0 && o.dt <= 1))
+        throw std::runtime_error("--dt expects seconds between 0 and 1");
     } else if (a == "--seconds") {
       o.seconds = number(value(i, a), a);
       if (o.seconds < 0) throw std::runtime_error("--seconds cannot be negative");
     } else if (a == "--resolution") {
       std::string v = value(i, a);
       auto x = v.find('x');
-      if (x == std::string::npos) throw std::runtime_error("--resolution expects WxH, got '" + v + "'");
+      if (x == std::string::npos)
+        throw std::runtime_error("--resolution expects WxH, got '" + v + "'");
       o.width = static_cast<int>(number(v.substr(0, x), a));
       o.height = static_cast<int>(number(v.substr(x + 1), a));
-      if (o.width < 320 || o.height < 200) throw std::runtime_error("--resolution is at least 320x200");
-    } else if (a == "--fullscreen") o.fullscreen = 1;
-    else if (a == "--windowed") o.fullscreen = 0;
+      o.resolution_given = true;
+      if (o.width < 320 || o.height < 200)
+        throw std::runtime_error("--resolution is at least 320x200");
+    } else if (a == "--fullscreen")
+      o.fullscreen = 1;
+    else if (a == "--windowed")
+      o.fullscreen = 0;
     else if (a == "--screenshot-after") {
       o.screenshot_after = number(value(i, a), a);
       o.screenshot_file = value(i, a);

@@ -20,7 +20,8 @@ struct AppOptions {
   std::vector<std::string> settings;  // --set KEY=VALUE
   // Window (desktop client)
   int width = 1280, height = 720;
-  int fullscreen = -1;  // -1: from the settings file
+  bool resolution_given = false;  // --resolution: this run only, the settings file keeps its own
+  int fullscreen = -1;            // -1: from the settings file
   std::string screenshot_file;
   double screenshot_after = -1;
 };

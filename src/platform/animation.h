@@ -57,14 +57,16 @@ struct AnimatorParameterDef {
   std::string name;
   AnimatorParameterType type = AnimatorParameterType::kBool;
   double default_value = 0;
-  static void load_field(AnimatorParameterDef& p, const json& j, LoadContext& ctx, const std::string& path);
+  static void load_field(AnimatorParameterDef& p, const json& j, LoadContext& ctx,
+                         const std::string& path);
 };
 
 struct AnimationEventDef {
   float time = 0;  // seconds into the clip
   std::string function;
   Value arg;
-  static void load_field(AnimationEventDef& e, const json& j, LoadContext& ctx, const std::string& path);
+  static void load_field(AnimationEventDef& e, const json& j, LoadContext& ctx,
+                         const std::string& path);
 };
 
 struct AnimationClipDef {
@@ -95,7 +97,8 @@ struct AnimatorConditionDef {
   std::string parameter;
   Mode mode = kIf;
   double threshold = 0;
-  static void load_field(AnimatorConditionDef& c, const json& j, LoadContext& ctx, const std::string& path);
+  static void load_field(AnimatorConditionDef& c, const json& j, LoadContext& ctx,
+                         const std::string& path);
 };
 
 struct AnimatorTransitionDef {
@@ -199,7 +202,8 @@ class Animator : public Component {
   const std::vector<std::unique_ptr<StateMachineBehaviour>>& hooks_of(std::string_view state) const;
   template <class T>
   T* get_behaviour() const {
-    for (auto& list : hooks_)
+    const_cast<Animator*>(this)->ensure_built();
+    for (auto& list : state_hooks_)
       for (auto& h : list)
         if (auto* t = dynamic_cast<T*>(h.get())) return t;
     return nullptr;
@@ -226,7 +230,7 @@ class Animator : public Component {
 
   const AnimatorController* built_for_ = nullptr;
   std::vector<double> values_;
-  std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> hooks_;
+  std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> state_hooks_;
   int current_ = -1;
   float time_ = 0;  // normalized
   glm::vec3 delta_position_{0};

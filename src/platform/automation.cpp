@@ -20,16 +20,26 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::expects() {
   static std::map<std::string, Entry> m;
   return m;
 }
-void ScriptRunner::add_command(const std::string& name, Command c, bool pre_scene) { commands()[name] = {std::move(c), pre_scene}; }
-void ScriptRunner::add_expect(const std::string& kind, Command c, bool pre_scene) { expects()[kind] = {std::move(c), pre_scene}; }
+void ScriptRunner::add_command(const std::string& name, Command c, bool pre_scene) {
+  commands()[name] = {std::move(c), pre_scene};
+}
+void ScriptRunner::add_expect(const std::string& kind, Command c, bool pre_scene) {
+  expects()[kind] = {std::move(c), pre_scene};
+}
 
 ScriptRunner::ScriptRunner(Engine& e, Options o) : e_(e), o_(o) {
-  e_.store().on_change = [this](std::string_view kind, std::string_view key, std::string_view value) {
-    if (kind == "set") note("store", fmt::format("{} = {}", key, value));
-    else if (kind == "delete") note("store", fmt::format("{} deleted", key));
-    else note("store", "all keys deleted");
+  e_.store().on_change = [this](std::string_view kind, std::string_view key,
+                                std::string_view value) {
+    if (kind == "set")
+      note("store", fmt::format("{} = {}", key, value));
+    else if (kind == "delete")
+      note("store", fmt::format("{} deleted", key));
+    else
+      note("store", "all keys deleted");
   };
-  e_.on_scene_loaded([this](Scene& s) { note("scene", fmt::format("{} \"{}\" loaded", s.build_index(), s.name())); });
+  e_.on_scene_loaded([this](Scene& s) {
+    note("scene", fmt::format("{} \"{}\" loaded", s.build_index(), s.name()));
+  });
   set_transcript_listener([this](std::string_view c, std::string_view t) { note(c, t); });
   LogCapture::get().set_listener([this](const LogLine& l) {
     if (o_.verbose) note("log", l.text);
@@ -43,7 +53,8 @@ ScriptRunner::~ScriptRunner() {
 }
 
 void ScriptRunner::note(std::string_view category, std::string_view text) {
-  if (o_.out) *o_.out << fmt::format("[{:8.3f}] {:<6} {}\n", e_.real_time(), category, text) << std::flush;
+  if (o_.out)
+    *o_.out << fmt::format("[{:8.3f}] {:<6} {}\n", e_.real_time(), category, text) << std::flush;
 }
 
 void ScriptRunner::ensure_booted() {
@@ -95,7 +106,8 @@ std::vector<ScriptToken> ScriptRunner::tokenize(const std::string& line) {
       }
       if (!closed) throw ScriptSyntaxError("a quoted text is not closed");
     } else {
-      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) t.text += line[i++];
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+        t.text += line[i++];
     }
     out.push_back(std::move(t));
   }
@@ -107,10 +119,12 @@ Value ScriptRunner::parse_value(const ScriptToken& t) const {
   if (t.text == "true") return Value(true);
   if (t.text == "false") return Value(false);
   if (t.text == "none") return Value();
-  static const std::regex int_re("^[-+]?[0-9]+$"), float_re("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$");
+  static const std::regex int_re("^[-+]?[0-9]+$"),
+      float_re("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$");
   if (std::regex_match(t.text, int_re)) return Value(static_cast<int64_t>(std::stoll(t.text)));
   if (std::regex_match(t.text, float_re)) return Value(std::stod(t.text));
-  syntax("expected a value (an integer, a number, true, false, \"text\" or none), got '" + t.text + "'");
+  syntax("expected a value (an integer, a number, true, false, \"text\" or none), got '" + t.text +
+         "'");
 }
 
 // ---- references -----------------------------------------------------------------------------
@@ -124,7 +138,8 @@ Component* ScriptRunner::single_instance(const TypeInfo& t) {
     for (auto* c : all)
       if (c->owner()->active_in_hierarchy()) active.push_back(c);
     if (active.size() == 1) return active[0];
-    fail(fmt::format("{} live instances of {}; address one by its object path", all.size(), t.name));
+    fail(
+        fmt::format("{} live instances of {}; address one by its object path", all.size(), t.name));
   }
   return all[0];
 }
@@ -147,16 +162,19 @@ struct FieldRef {
   long index = -1;
 };
 FieldRef split_field(const std::string& s, ScriptRunner& r) {
-  static const std::regex re("^([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)(\\[([0-9]+)\\])?$");
+  static const std::regex re(
+      "^([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)(\\[([0-9]+)\\])?$");
   std::smatch m;
-  if (!std::regex_match(s, m, re)) r.syntax("expected TYPE.FIELD or TYPE.FIELD[i], got '" + s + "'");
+  if (!std::regex_match(s, m, re))
+    r.syntax("expected TYPE.FIELD or TYPE.FIELD[i], got '" + s + "'");
   FieldRef f{m[1], m[2]};
   if (m[4].matched) f.index = std::stol(m[4]);
   return f;
 }
 }  // namespace
 
-const FieldInfo* ScriptRunner::find_static(const std::string& type, const std::string& field, const TypeInfo** owner) {
+const FieldInfo* ScriptRunner::find_static(const std::string& type, const std::string& field,
+                                           const TypeInfo** owner) {
   const TypeInfo* t = TypeRegistry::get().find(type);
   if (!t) return nullptr;
   const FieldInfo* f = t->find_field(field, owner);
@@ -179,7 +197,8 @@ Value ScriptRunner::read_field(const std::string& s) {
   if (fr.index < 0) return f->get(self);
   if (!f->size) fail(fmt::format("{}.{} is not a list", fr.type, fr.field));
   size_t n = f->size(self);
-  if (static_cast<size_t>(fr.index) >= n) fail(fmt::format("{} is out of range: the list has {} entries", s, n));
+  if (static_cast<size_t>(fr.index) >= n)
+    fail(fmt::format("{} is out of range: the list has {} entries", s, n));
   return f->at(self, static_cast<size_t>(fr.index));
 }
 
@@ -252,7 +271,8 @@ void ScriptRunner::exec(const Args& a) {
     ensure_booted();
     const std::string& s = a[1].text;
     auto dot = s.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) syntax("expected TARGET.OP, got '" + s + "'");
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size())
+      syntax("expected TARGET.OP, got '" + s + "'");
     std::string target = s.substr(0, dot), op = s.substr(dot + 1);
     Value arg = a.size() == 3 ? parse_value(a[2]) : Value();
     // A static operation of a type needs no instance.
@@ -302,7 +322,8 @@ void ScriptRunner::exec(const Args& a) {
     advance(parse_value(a[2]).as_double());
     if (GameObject* still = h.get())
       e_.run_as_input([&] {
-        for (size_t i = 0; i < still->components().size(); ++i) still->components()[i]->on_ui_pointer_up();
+        for (size_t i = 0; i < still->components().size(); ++i)
+          still->components()[i]->on_ui_pointer_up();
       });
   } else if (cmd == "type") {
     need(3, "type REF \"TEXT\"");
@@ -322,10 +343,14 @@ void ScriptRunner::exec(const Args& a) {
   } else if (cmd == "set" && a.size() >= 2 && a[1].text == "store") {
     need(4, "set store KEY VALUE");
     Value v = parse_value(a[3]);
-    if (v.is_string()) e_.store().set_string(a[2].text, v.as_string());
-    else if (std::holds_alternative<int64_t>(v.v)) e_.store().set_int(a[2].text, static_cast<int32_t>(v.as_int()));
-    else if (std::holds_alternative<double>(v.v)) e_.store().set_float(a[2].text, static_cast<float>(v.as_double()));
-    else syntax("a store value is an integer, a number or \"text\"");
+    if (v.is_string())
+      e_.store().set_string(a[2].text, v.as_string());
+    else if (std::holds_alternative<int64_t>(v.v))
+      e_.store().set_int(a[2].text, static_cast<int32_t>(v.as_int()));
+    else if (std::holds_alternative<double>(v.v))
+      e_.store().set_float(a[2].text, static_cast<float>(v.as_double()));
+    else
+      syntax("a store value is an integer, a number or \"text\"");
   } else if (cmd == "delete" && a.size() >= 2 && a[1].text == "store") {
     need(3, "delete store KEY");
     e_.store().delete_key(a[2].text);
@@ -352,9 +377,12 @@ void ScriptRunner::exec(const Args& a) {
   } else if (cmd == "set" && a.size() >= 2 && a[1].text == "setting") {
     need(4, "set setting KEY VALUE");
     Value v = parse_value(a[3]);
-    if (v.is_string()) e_.settings().set(a[2].text, v.as_string());
-    else if (std::holds_alternative<bool>(v.v)) e_.settings().set(a[2].text, v.as_bool());
-    else e_.settings().set(a[2].text, v.as_double());
+    if (v.is_string())
+      e_.settings().set(a[2].text, v.as_string());
+    else if (std::holds_alternative<bool>(v.v))
+      e_.settings().set(a[2].text, v.as_bool());
+    else
+      e_.settings().set(a[2].text, v.as_double());
   } else if (cmd == "expect") {
     if (a.size() < 2) syntax("usage: expect KIND ...");
     const std::string& kind = a[1].text;
@@ -363,16 +391,20 @@ void ScriptRunner::exec(const Args& a) {
         if (e_.store().has(a[2].text)) fail(fmt::format("found {} present", a[2].text));
         return;
       }
-      if (a.size() != 5 || a[3].text != "==") syntax("usage: expect store KEY == VALUE | expect store KEY absent");
+      if (a.size() != 5 || a[3].text != "==")
+        syntax("usage: expect store KEY == VALUE | expect store KEY absent");
       Value want = parse_value(a[4]);
       const std::string& key = a[2].text;
       if (!e_.store().has(key)) fail("found the key absent");
       ProgressStore& st = e_.store();
       // Reading with two different defaults tells which kind the key holds.
       Value have;
-      if (st.get_int(key, 0) == st.get_int(key, 1)) have = Value(static_cast<int64_t>(st.get_int(key)));
-      else if (st.get_string(key, "a") == st.get_string(key, "b")) have = Value(st.get_string(key));
-      else have = Value(static_cast<double>(st.get_float(key)));
+      if (st.get_int(key, 0) == st.get_int(key, 1))
+        have = Value(static_cast<int64_t>(st.get_int(key)));
+      else if (st.get_string(key, "a") == st.get_string(key, "b"))
+        have = Value(st.get_string(key));
+      else
+        have = Value(static_cast<double>(st.get_float(key)));
       if (!values_equal(have, want)) fail("found " + have.describe());
     } else if (kind == "field") {
       if (a.size() != 5 || a[3].text != "==") syntax("usage: expect field TYPE.FIELD == VALUE");
@@ -385,22 +417,28 @@ void ScriptRunner::exec(const Args& a) {
       ensure_booted();
       GameObject* g = resolve_ref(a[2].text);
       bool want = kind == "active";
-      if (g->active_in_hierarchy() != want) fail(fmt::format("found it {}", want ? "inactive" : "active"));
+      if (g->active_in_hierarchy() != want)
+        fail(fmt::format("found it {}", want ? "inactive" : "active"));
     } else if (kind == "text") {
-      if (a.size() != 5 || a[3].text != "==" || !a[4].quoted) syntax("usage: expect text REF == \"TEXT\"");
+      if (a.size() != 5 || a[3].text != "==" || !a[4].quoted)
+        syntax("usage: expect text REF == \"TEXT\"");
       ensure_booted();
       GameObject* g = resolve_ref(a[2].text);
       std::string have;
-      if (auto* t = g->get_component<Text>()) have = t->utf8();
-      else if (auto* f = g->get_component<InputField>()) have = f->text.utf8();
-      else fail(a[2].text + " has no text");
+      if (auto* t = g->get_component<Text>())
+        have = t->utf8();
+      else if (auto* f = g->get_component<InputField>())
+        have = f->text.utf8();
+      else
+        fail(a[2].text + " has no text");
       if (have != a[4].text) fail("found \"" + have + "\"");
     } else if (kind == "scene") {
       need(3, "expect scene INDEX|NAME");
       ensure_booted();
       Scene* s = e_.active_scene();
-      Value want = parse_value(a[2]);
-      bool ok = want.is_number() ? s->build_index() == want.as_int() : s->name() == a[2].text;
+      static const std::regex index_re("^[0-9]+$");
+      bool ok = !a[2].quoted && std::regex_match(a[2].text, index_re) ? s->build_index() == std::stoi(a[2].text)
+                                                                       : s->name() == a[2].text;
       if (!ok) fail(fmt::format("found scene {} \"{}\"", s->build_index(), s->name()));
     } else if (kind == "log") {
       if (a.size() != 3 || !a[2].quoted) syntax("usage: expect log \"TEXT\"");

@@ -57,7 +57,7 @@ class ScriptRunner {
   Engine& engine() { return e_; }
   void advance(double seconds);
   void frames(int n);
-  GameObject* resolve_ref(const std::string& ref);  // "/A/B" or "Type.field[i]"
+  GameObject* resolve_ref(const std::string& ref);    // "/A/B" or "Type.field[i]"
   Object* resolve_target(const std::string& target);  // "Type" (single instance) or "/A/B"
   Value read_field(const std::string& type_dot_field);
   Value parse_value(const ScriptToken& t) const;
@@ -75,7 +75,8 @@ class ScriptRunner {
   static std::map<std::string, Entry>& expects();
   void exec(const Args& args);
   Component* single_instance(const TypeInfo& t);
-  const FieldInfo* find_static(const std::string& type, const std::string& field, const TypeInfo** owner);
+  const FieldInfo* find_static(const std::string& type, const std::string& field,
+                               const TypeInfo** owner);
 
   Engine& e_;
   Options o_;

@@ -7,7 +7,8 @@
 namespace prairie {
 
 namespace {
-const OpInfo& find_op_or_throw(const Component& self, std::string_view name, const TypeInfo** owner) {
+const OpInfo& find_op_or_throw(const Component& self, std::string_view name,
+                               const TypeInfo** owner) {
   const TypeInfo* t = self.type();
   const OpInfo* op = t ? t->find_op(name, owner) : nullptr;
   if (!op) {
@@ -31,11 +32,19 @@ void Behaviour::call_repeating(std::string_view name, float seconds, float every
   Engine::current().schedule_call(*this, op, *owner, seconds, every > 0 ? every : 0.0001f);
 }
 
-void Behaviour::cancel_call(std::string_view name) { Engine::current().cancel_calls(*this, name); }
-void Behaviour::cancel_calls() { Engine::current().cancel_calls(*this, ""); }
-bool Behaviour::is_call_pending(std::string_view name) const { return Engine::current().call_pending(*this, name); }
+void Behaviour::cancel_call(std::string_view name) {
+  Engine::current().cancel_calls(*this, name);
+}
+void Behaviour::cancel_calls() {
+  Engine::current().cancel_calls(*this, "");
+}
+bool Behaviour::is_call_pending(std::string_view name) const {
+  return Engine::current().call_pending(*this, name);
+}
 
-SequenceHandle Behaviour::start_sequence(Task task) { return Engine::current().start_sequence(*this, std::move(task)); }
+SequenceHandle Behaviour::start_sequence(Task task) {
+  return Engine::current().start_sequence(*this, std::move(task));
+}
 
 SequenceHandle Behaviour::start_sequence(std::string_view name) {
   const TypeInfo* owner = nullptr;
@@ -48,7 +57,11 @@ SequenceHandle Behaviour::start_sequence(std::string_view name) {
   return start_sequence(s->make(owner->cast(this)));
 }
 
-void Behaviour::stop_sequence(SequenceHandle h) { Engine::current().stop_sequence(h); }
-void Behaviour::stop_sequences() { Engine::current().stop_sequences_of(*this); }
+void Behaviour::stop_sequence(SequenceHandle h) {
+  Engine::current().stop_sequence(h);
+}
+void Behaviour::stop_sequences() {
+  Engine::current().stop_sequences_of(*this);
+}
 
 }  // namespace prairie

@@ -34,7 +34,8 @@ glm::mat4 Camera::view_matrix() const {
 }
 
 glm::mat4 Camera::projection_matrix(float aspect) const {
-  return glm::perspectiveLH_NO(glm::radians(field_of_view), aspect > 0 ? aspect : 1.0f, near_clip, far_clip);
+  return glm::perspectiveLH_NO(glm::radians(field_of_view), aspect > 0 ? aspect : 1.0f, near_clip,
+                               far_clip);
 }
 
 }  // namespace prairie

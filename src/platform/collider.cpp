@@ -7,7 +7,9 @@
 namespace prairie {
 
 namespace {
-PhysicsWorld* world() { return Engine::has_current() ? engine().system<PhysicsWorld>() : nullptr; }
+PhysicsWorld* world() {
+  return Engine::has_current() ? engine().system<PhysicsWorld>() : nullptr;
+}
 }  // namespace
 
 void Collider::bind(ClassBuilder<Collider>& b) {
@@ -34,7 +36,9 @@ Rigidbody* Collider::attached_rigidbody() const {
   return nullptr;
 }
 
-void BoxCollider::bind(ClassBuilder<BoxCollider>& b) { b.base<Collider>().field("size", &BoxCollider::size); }
+void BoxCollider::bind(ClassBuilder<BoxCollider>& b) {
+  b.base<Collider>().field("size", &BoxCollider::size);
+}
 PRAIRIE_TYPE(BoxCollider)
 
 void SphereCollider::bind(ClassBuilder<SphereCollider>& b) {

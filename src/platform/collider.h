@@ -26,6 +26,8 @@ class Collider : public Component {
   // The live rigid body that moves this collider: on its own object or an ancestor.
   Rigidbody* attached_rigidbody() const;
   bool in_world() const { return in_world_; }
+  enum class Shape { kNone, kBox, kSphere, kCapsule, kMesh };
+  virtual Shape shape() const { return Shape::kNone; }
 
  private:
   friend class PhysicsWorld;
@@ -37,6 +39,7 @@ class BoxCollider : public Collider {
  public:
   glm::vec3 size{1};
   static void bind(ClassBuilder<BoxCollider>& b);
+  Shape shape() const override { return Shape::kBox; }
 };
 
 // radius scales with the largest axis of the object's scale.
@@ -44,6 +47,7 @@ class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
   static void bind(ClassBuilder<SphereCollider>& b);
+  Shape shape() const override { return Shape::kSphere; }
 };
 
 // height includes both caps; direction is the local axis it lies along (0 x, 1 y, 2 z).
@@ -53,6 +57,7 @@ class CapsuleCollider : public Collider {
   float height = 2;
   int direction = 1;
   static void bind(ClassBuilder<CapsuleCollider>& b);
+  Shape shape() const override { return Shape::kCapsule; }
 };
 
 // Triangles for terrain and scenery, shared between objects as a data asset.
@@ -71,6 +76,7 @@ class MeshCollider : public Collider {
   std::vector<glm::vec3> vertices;
   std::vector<int> triangles;
   static void bind(ClassBuilder<MeshCollider>& b);
+  Shape shape() const override { return Shape::kMesh; }
   const std::vector<glm::vec3>& mesh_vertices() const { return mesh ? mesh->vertices : vertices; }
   const std::vector<int>& mesh_triangles() const { return mesh ? mesh->triangles : triangles; }
 };

@@ -15,7 +15,9 @@ PRAIRIE_TYPE(Texture)
 
 // ---- layers ---------------------------------------------------------------------------------
 
-LayerTable::LayerTable() : names_(32) { names_[0] = "Default"; }
+LayerTable::LayerTable() : names_(32) {
+  names_[0] = "Default";
+}
 
 int LayerTable::index_of(std::string_view name) const {
   for (size_t i = 0; i < names_.size(); ++i)
@@ -43,7 +45,9 @@ uint32_t LayerTable::mask(std::initializer_list<std::string_view> names) const {
 
 Content::Content(std::string root) : root_(std::move(root)) {}
 
-std::string Content::full_path(const std::string& rel) const { return root_ + "/" + rel; }
+std::string Content::full_path(const std::string& rel) const {
+  return root_ + "/" + rel;
+}
 
 nlohmann::json Content::read_json(const std::string& rel) const {
   std::ifstream in(full_path(rel));
@@ -64,7 +68,8 @@ nlohmann::json Content::read_json(const std::string& rel) const {
         ++col;
       }
     }
-    throw ContentError(rel, "", fmt::format("not valid JSON at line {}, column {}: {}", line, col, e.what()));
+    throw ContentError(
+        rel, "", fmt::format("not valid JSON at line {}, column {}: {}", line, col, e.what()));
   }
 }
 
@@ -73,14 +78,16 @@ void Content::load_build_list() {
   nlohmann::json j = read_json(file);
   LoadContext ctx;
   ctx.file = file;
-  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) ctx.fail("", "expected {\"scenes\": [...]}");
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    ctx.fail("", "expected {\"scenes\": [...]}");
   build_.clear();
   std::set<int> indices;
   std::set<std::string> names;
   for (size_t i = 0; i < j["scenes"].size(); ++i) {
     const auto& s = j["scenes"][i];
     std::string p = "/scenes/" + std::to_string(i);
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") || !s["file"].is_string())
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+        !s["file"].is_string())
       ctx.fail(p, "expected {\"index\": N, \"name\": \"...\", \"file\": \"scenes/x.json\"}");
     BuildEntry e;
     e.index = s.value("index", -1);
@@ -99,7 +106,8 @@ void Content::load_build_list() {
         idx = std::stoi(k);
       } catch (...) {
       }
-      if (idx < 0 || idx > 31 || !v.is_string()) ctx.fail("/layers/" + k, "expected a layer index 0-31 with a name");
+      if (idx < 0 || idx > 31 || !v.is_string())
+        ctx.fail("/layers/" + k, "expected a layer index 0-31 with a name");
       layers_.set(idx, v.get<std::string>());
     }
   }
@@ -120,8 +128,9 @@ const BuildEntry* Content::scene_by_name(std::string_view name) const {
 // ---- objects --------------------------------------------------------------------------------
 
 namespace {
-const std::set<std::string> kObjectKeys{"name", "id", "active", "tag", "layer", "position", "rotation",
-                                        "scale", "components", "children", "template"};
+const std::set<std::string> kObjectKeys{"name",       "id",       "active",   "tag",
+                                        "layer",      "position", "rotation", "scale",
+                                        "components", "children", "template"};
 const std::set<std::string> kComponentKeys{"type", "id", "enabled", "fields"};
 
 glm::vec3 read_vec3(const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
@@ -131,7 +140,8 @@ glm::vec3 read_vec3(const nlohmann::json& j, LoadContext& ctx, const std::string
 }
 }  // namespace
 
-std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
+std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadContext& ctx,
+                                                  const std::string& path) {
   if (!j.is_object()) ctx.fail(path, "expected an object");
   for (auto& [k, v] : j.items())
     if (!kObjectKeys.count(k)) ctx.fail(path + "/" + k, "unknown key '" + k + "' of an object");
@@ -140,7 +150,8 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
     if (!j["template"].is_string()) ctx.fail(path + "/template", "expected a template path");
     if (j.contains("components") || j.contains("children"))
       ctx.fail(path, "a template instance takes its components and children from the template");
-    auto* t = static_cast<Template*>(load_asset_in(j["template"].get<std::string>(), typeid(Template), ctx.file, path + "/template"));
+    auto* t = static_cast<Template*>(load_asset_in(j["template"].get<std::string>(),
+                                                   typeid(Template), ctx.file, path + "/template"));
     go = build_from_template(*t);
   } else {
     go = std::make_unique<GameObject>("GameObject");
@@ -152,7 +163,8 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
   if (j.contains("id")) {
     if (!j["id"].is_string()) ctx.fail(path + "/id", "expected a string");
     std::string id = j["id"].get<std::string>();
-    if (!ctx.ids.emplace(id, go.get()).second) ctx.fail(path + "/id", "id '" + id + "' used twice in this file");
+    if (!ctx.ids.emplace(id, go.get()).second)
+      ctx.fail(path + "/id", "id '" + id + "' used twice in this file");
   }
   if (j.contains("active")) {
     if (!j["active"].is_boolean()) ctx.fail(path + "/active", "expected true or false");
@@ -164,12 +176,16 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
   }
   if (j.contains("layer")) {
     const auto& l = j["layer"];
-    int idx = l.is_string() ? layers_.index_of(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
-    if (idx < 0 || idx > 31) ctx.fail(path + "/layer", "unknown layer " + l.dump() + " (layers are named in build.json)");
+    int idx = l.is_string() ? layers_.index_of(l.get<std::string>())
+                            : (l.is_number_integer() ? l.get<int>() : -1);
+    if (idx < 0 || idx > 31)
+      ctx.fail(path + "/layer", "unknown layer " + l.dump() + " (layers are named in build.json)");
     go->set_layer(idx);
   }
-  if (j.contains("position")) go->set_local_position(read_vec3(j["position"], ctx, path + "/position"));
-  if (j.contains("rotation")) go->set_local_euler_angles(read_vec3(j["rotation"], ctx, path + "/rotation"));
+  if (j.contains("position"))
+    go->set_local_position(read_vec3(j["position"], ctx, path + "/position"));
+  if (j.contains("rotation"))
+    go->set_local_euler_angles(read_vec3(j["rotation"], ctx, path + "/rotation"));
   if (j.contains("scale")) go->set_local_scale(read_vec3(j["scale"], ctx, path + "/scale"));
 
   if (j.contains("components")) {
@@ -181,28 +197,33 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
         ctx.fail(p, "expected {\"type\": \"Name\", \"fields\": {...}}");
       for (auto& [k, v] : c.items())
-        if (!kComponentKeys.count(k)) ctx.fail(p + "/" + k, "unknown key '" + k + "' of a component");
+        if (!kComponentKeys.count(k))
+          ctx.fail(p + "/" + k, "unknown key '" + k + "' of a component");
       std::string tn = c["type"].get<std::string>();
       const TypeInfo* t = TypeRegistry::get().find(tn);
       if (!t) ctx.fail(p + "/type", "unknown type '" + tn + "'");
-      if (t->kind != TypeInfo::kComponent || !t->add_to) ctx.fail(p + "/type", "'" + tn + "' is not a component");
+      if (t->kind != TypeInfo::kComponent || !t->add_to)
+        ctx.fail(p + "/type", "'" + tn + "' is not a component");
       Component* comp = go->add_component(*t);
       if (c.contains("id")) {
         if (!c["id"].is_string()) ctx.fail(p + "/id", "expected a string");
         std::string id = c["id"].get<std::string>();
-        if (!ctx.ids.emplace(id, comp).second) ctx.fail(p + "/id", "id '" + id + "' used twice in this file");
+        if (!ctx.ids.emplace(id, comp).second)
+          ctx.fail(p + "/id", "id '" + id + "' used twice in this file");
       }
       if (c.contains("enabled")) {
         if (!c["enabled"].is_boolean()) ctx.fail(p + "/enabled", "expected true or false");
         comp->set_enabled(c["enabled"].get<bool>());
       }
-      if (c.contains("fields")) t->load_fields(t->cast(comp), c["fields"], ctx, p + "/fields", comp);
+      if (c.contains("fields"))
+        t->load_fields(t->cast(comp), c["fields"], ctx, p + "/fields", comp);
     }
   }
   if (j.contains("children")) {
     const auto& ch = j["children"];
     if (!ch.is_array()) ctx.fail(path + "/children", "expected a list of objects");
-    for (size_t i = 0; i < ch.size(); ++i) go->add_child(build_object(ch[i], ctx, path + "/children/" + std::to_string(i)));
+    for (size_t i = 0; i < ch.size(); ++i)
+      go->add_child(build_object(ch[i], ctx, path + "/children/" + std::to_string(i)));
   }
   return go;
 }
@@ -240,8 +261,8 @@ Asset* Content::load_asset(const std::string& rel, const std::type_info& want) {
   return load_asset_in(rel, want, rel, "");
 }
 
-Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want, const std::string& from_file,
-                              const std::string& from_path) {
+Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want,
+                              const std::string& from_file, const std::string& from_path) {
   const TypeInfo* want_t = TypeRegistry::get().find(want);
   auto fits = [&](Asset* a) {
     if (want == typeid(Asset)) return true;
@@ -250,14 +271,19 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
   };
   if (auto it = assets_.find(rel); it != assets_.end()) {
     if (!fits(it->second.get()))
-      throw ContentError(from_file, from_path, fmt::format("{} is not a {}", rel, want_t ? want_t->name : "fitting asset"));
+      throw ContentError(
+          from_file, from_path,
+          fmt::format("{} is not a {}", rel, want_t ? want_t->name : "fitting asset"));
     return it->second.get();
   }
   if (rel.empty() || rel.find("..") != std::string::npos || rel[0] == '/')
-    throw ContentError(from_file, from_path, "asset paths are relative to the content folder: \"" + rel + "\"");
-  if (!std::filesystem::exists(full_path(rel))) throw ContentError(from_file, from_path, "missing asset file " + rel);
+    throw ContentError(from_file, from_path,
+                       "asset paths are relative to the content folder: \"" + rel + "\"");
+  if (!std::filesystem::exists(full_path(rel)))
+    throw ContentError(from_file, from_path, "missing asset file " + rel);
   for (auto& l : loading_)
-    if (l == rel) throw ContentError(from_file, from_path, "asset " + rel + " refers back to itself");
+    if (l == rel)
+      throw ContentError(from_file, from_path, "asset " + rel + " refers back to itself");
   loading_.push_back(rel);
   struct Pop {
     std::vector<std::string>& v;
@@ -268,7 +294,8 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
   bool is_json = rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0;
   if (is_json && want == typeid(Template)) {
     nlohmann::json j = read_json(rel);
-    if (!j.is_object() || !j.contains("object")) throw ContentError(rel, "", "expected {\"object\": {...}} in a template");
+    if (!j.is_object() || !j.contains("object"))
+      throw ContentError(rel, "", "expected {\"object\": {...}} in a template");
     auto t = std::make_unique<Template>();
     t->root_ = j["object"];
     asset = std::move(t);
@@ -286,15 +313,19 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
       throw ContentError(from_file, from_path, rel + " is not a data asset (it has no \"type\")");
     for (auto& [k, v] : j.items())
-      if (k != "type" && k != "fields") ctx.fail("/" + k, "unknown key '" + k + "' of a data asset");
+      if (k != "type" && k != "fields")
+        ctx.fail("/" + k, "unknown key '" + k + "' of a data asset");
     std::string tn = j["type"].get<std::string>();
     const TypeInfo* t = TypeRegistry::get().find(tn);
-    if (!t || t->kind != TypeInfo::kAsset || !t->make_asset) ctx.fail("/type", "unknown data asset type '" + tn + "'");
+    if (!t || t->kind != TypeInfo::kAsset || !t->make_asset)
+      ctx.fail("/type", "unknown data asset type '" + tn + "'");
     if (want_t && want != typeid(Asset) && !t->is_a(*want_t))
-      throw ContentError(from_file, from_path, fmt::format("{} holds a {}, not a {}", rel, tn, want_t->name));
+      throw ContentError(from_file, from_path,
+                         fmt::format("{} holds a {}, not a {}", rel, tn, want_t->name));
     asset = t->make_asset();
     asset->path_ = rel;
-    if (j.contains("fields")) t->load_fields(t->cast(asset.get()), j["fields"], ctx, "/fields", asset.get());
+    if (j.contains("fields"))
+      t->load_fields(t->cast(asset.get()), j["fields"], ctx, "/fields", asset.get());
     ctx.resolve_all();
     asset->after_load(ctx);
   } else {

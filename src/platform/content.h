@@ -75,11 +75,12 @@ class Content {
     return static_cast<T*>(load_asset(rel, typeid(T)));
   }
 
-  std::unique_ptr<GameObject> build_object(const nlohmann::json& j, LoadContext& ctx, const std::string& path);
+  std::unique_ptr<GameObject> build_object(const nlohmann::json& j, LoadContext& ctx,
+                                           const std::string& path);
 
  private:
-  Asset* load_asset_in(const std::string& rel, const std::type_info& want, const std::string& from_file,
-                       const std::string& from_path);
+  Asset* load_asset_in(const std::string& rel, const std::type_info& want,
+                       const std::string& from_file, const std::string& from_path);
   friend struct LoadContext;
   std::string root_;
   std::vector<BuildEntry> build_;

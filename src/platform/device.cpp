@@ -33,7 +33,8 @@ bool has_non_loopback_interface() {
   bool up = false;
   for (ifaddrs* a = list; a; a = a->ifa_next) {
     if (!a->ifa_addr) continue;
-    if ((a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK)) up = true;
+    if ((a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK))
+      up = true;
   }
   freeifaddrs(list);
   return up;
@@ -42,7 +43,8 @@ bool has_non_loopback_interface() {
 }  // namespace
 
 void Device::open_url(const std::string& url) {
-  bool allowed = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
+  bool allowed =
+      url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
   if (!allowed) {
     spdlog::warn("device: refused to open '{}': only http, https and mailto links are opened", url);
     return;
@@ -50,7 +52,13 @@ void Device::open_url(const std::string& url) {
   urls_.push_back(url);
   spdlog::info("device: open link {}", url);
   transcript_note("link", url);
-  if (!headless_ && !spawn_detached({"xdg-open", url})) spdlog::warn("device: could not start xdg-open for {}", url);
+  if (!headless_ && !spawn_detached({"xdg-open", url}))
+    spdlog::warn("device: could not start xdg-open for {}", url);
+}
+
+void Device::vibrate() {
+  ++vibrations_;
+  transcript_note("device", "vibrate (" + std::to_string(vibrations_) + " since start)");
 }
 
 bool Device::reachable() const {
@@ -70,7 +78,8 @@ void Device::open_settings_screen() {
     if (std::string(tool) == "gnome-control-center") argv.push_back("network");
     if (spawn_detached(argv)) return;
   }
-  spdlog::info("device: no known network settings tool on this desktop; open your network settings by hand");
+  spdlog::info(
+      "device: no known network settings tool on this desktop; open your network settings by hand");
 }
 
 }  // namespace prairie

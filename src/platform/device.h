@@ -16,7 +16,8 @@ class Device {
   void open_url(const std::string& url);
   const std::vector<std::string>& opened_urls() const { return urls_; }
 
-  void vibrate() { ++vibrations_; }
+  // Counted, and noted in the transcript; a phone would buzz.
+  void vibrate();
   int vibrations() const { return vibrations_; }
 
   void set_keep_screen_awake(bool on) { keep_awake_ = on; }

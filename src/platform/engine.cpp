@@ -15,7 +15,8 @@ void guarded(Component* c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook, c->owner() ? c->owner()->path() : "?", e.what());
+    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook,
+                  c->owner() ? c->owner()->path() : "?", e.what());
   }
 }
 }  // namespace
@@ -41,12 +42,22 @@ Engine& Engine::current() {
   if (!g_current) throw std::logic_error("no engine is running");
   return *g_current;
 }
-bool Engine::has_current() { return g_current != nullptr; }
+bool Engine::has_current() {
+  return g_current != nullptr;
+}
 
 Engine::Engine(EngineOptions opts)
     : opts_(std::move(opts)), device_(opts_.headless), random_(opts_.seed) {
   if (g_current) throw std::logic_error("an engine is already running");
   g_current = this;
+  // A start that throws (a content error) must not leave this half-built engine current.
+  struct Release {
+    Engine* self;
+    bool keep = false;
+    ~Release() {
+      if (!keep && g_current == self) g_current = nullptr;
+    }
+  } release{this};
   LogCapture::ensure_installed();
   content_ = std::make_unique<Content>(opts_.content_dir);
   if (!opts_.content_dir.empty()) {
@@ -63,6 +74,7 @@ Engine::Engine(EngineOptions opts)
   scene_ = std::make_unique<Scene>("Untitled", -1);
   scene_->loaded_ = true;
   for (auto& [name, make] : SystemRegistry::factories()) systems_.push_back(make(*this));
+  release.keep = true;
 }
 
 Engine::~Engine() {
@@ -125,7 +137,8 @@ void Engine::run_starts() {
   for (auto& h : batch) {
     Component* c = h.get();
     if (!c || c->started_ || !c->live_) {
-      if (c && !c->started_ && !c->live_) continue;  // disabled before its first frame: starts when live again
+      if (c && !c->started_ && !c->live_)
+        continue;  // disabled before its first frame: starts when live again
       continue;
     }
     c->started_ = true;
@@ -182,12 +195,16 @@ void Engine::component_went_dead(Component& c) {
   }
 }
 
-size_t Engine::updater_count() const { return updaters_.size() - updater_holes_; }
+size_t Engine::updater_count() const {
+  return updaters_.size() - updater_holes_;
+}
 
 // ---- delayed calls --------------------------------------------------------------------------
 
-void Engine::schedule_call(Component& owner, const OpInfo& op, const TypeInfo& owner_type, float delay, float every) {
-  calls_.push_back({Handle<Component>(&owner), &op, &owner_type, time_ + std::max(0.0f, delay), every, ++call_order_});
+void Engine::schedule_call(Component& owner, const OpInfo& op, const TypeInfo& owner_type,
+                           float delay, float every) {
+  calls_.push_back({Handle<Component>(&owner), &op, &owner_type, time_ + std::max(0.0f, delay),
+                    every, ++call_order_});
 }
 
 void Engine::cancel_calls(const Component& owner, std::string_view name) {
@@ -197,7 +214,8 @@ void Engine::cancel_calls(const Component& owner, std::string_view name) {
 
 bool Engine::call_pending(const Component& owner, std::string_view name) const {
   for (auto& c : calls_)
-    if (c.op && c.owner.id() == owner.handle_id() && (name.empty() || c.op->name == name)) return true;
+    if (c.op && c.owner.id() == owner.handle_id() && (name.empty() || c.op->name == name))
+      return true;
   return false;
 }
 
@@ -206,7 +224,8 @@ void Engine::run_calls() {
   for (size_t i = 0; i < calls_.size(); ++i)
     if (calls_[i].op && calls_[i].due <= time_ + 1e-9) due.push_back(i);
   std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
-    return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due : calls_[a].order < calls_[b].order;
+    return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due
+                                          : calls_[a].order < calls_[b].order;
   });
   for (size_t i : due) {
     DelayedCall& dc = calls_[i];  // re-read each time: calls made below may grow the list
@@ -300,15 +319,28 @@ void Engine::run_sequences() {
     const WaitCondition& w = it->h.promise().wait;
     bool ready = false;
     switch (w.kind) {
-      case WaitCondition::kNone: ready = true; break;
-      case WaitCondition::kScaled: ready = time_ + 1e-9 >= w.until_time; break;
-      case WaitCondition::kReal: ready = real_time_ + 1e-9 >= w.until_time; break;
-      case WaitCondition::kNextFrame: ready = frame_ > w.frame; break;
-      case WaitCondition::kPredicate: ready = !w.pred || w.pred(); break;
-      case WaitCondition::kChild:
-        ready = std::none_of(seqs_.begin(), seqs_.end(), [&](auto& s) { return s.id == w.child && s.h && s.owner; });
+      case WaitCondition::kNone:
+        ready = true;
         break;
-      case WaitCondition::kAsync: ready = !w.op || w.op->is_done(); break;
+      case WaitCondition::kScaled:
+        ready = time_ + 1e-9 >= w.until_time;
+        break;
+      case WaitCondition::kReal:
+        ready = real_time_ + 1e-9 >= w.until_time;
+        break;
+      case WaitCondition::kNextFrame:
+        ready = frame_ > w.frame;
+        break;
+      case WaitCondition::kPredicate:
+        ready = !w.pred || w.pred();
+        break;
+      case WaitCondition::kChild:
+        ready = std::none_of(seqs_.begin(), seqs_.end(),
+                             [&](auto& s) { return s.id == w.child && s.h && s.owner; });
+        break;
+      case WaitCondition::kAsync:
+        ready = !w.op || w.op->is_done();
+        break;
     }
     if (ready) resume(*it);
   }
@@ -339,13 +371,16 @@ GameObject* Engine::instantiate(const Template& t, GameObject* parent) {
   return scene_->add_root(std::move(go));
 }
 
-GameObject* Engine::instantiate(const Template& t, glm::vec3 position, glm::quat rotation, GameObject* parent) {
+GameObject* Engine::instantiate(const Template& t, glm::vec3 position, glm::quat rotation,
+                                GameObject* parent) {
   auto go = content_->build_from_template(t);
   GameObject* raw = go.get();
   bool was_active = raw->active_self();
   raw->set_active(false);  // place it before any hook sees it
-  if (parent) parent->add_child(std::move(go));
-  else scene_->add_root(std::move(go));
+  if (parent)
+    parent->add_child(std::move(go));
+  else
+    scene_->add_root(std::move(go));
   raw->set_position(position);
   raw->set_rotation(rotation);
   raw->set_active(was_active);
@@ -428,7 +463,8 @@ GameObject* Engine::find(std::string_view path) const {
   if (!path.empty() && path[0] == '/') path.remove_prefix(1);
   auto slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (Scene* s : {scene_.get(), persistent_.get()}) {
     if (!s) continue;
     for (auto& r : s->roots_) {
@@ -474,7 +510,8 @@ const BuildEntry& Engine::entry_or_throw(int index) const {
 
 const BuildEntry& Engine::entry_or_throw(std::string_view name) const {
   const BuildEntry* e = content_->scene_by_name(name);
-  if (!e) throw std::runtime_error(fmt::format("there is no scene named \"{}\" in the build list", name));
+  if (!e)
+    throw std::runtime_error(fmt::format("there is no scene named \"{}\" in the build list", name));
   return *e;
 }
 
@@ -484,8 +521,12 @@ void Engine::request_load(const BuildEntry* e, std::shared_ptr<AsyncLoad> async)
   pending_.prepared.reset();
 }
 
-void Engine::load_scene(int build_index) { request_load(&entry_or_throw(build_index), nullptr); }
-void Engine::load_scene(std::string_view name) { request_load(&entry_or_throw(name), nullptr); }
+void Engine::load_scene(int build_index) {
+  request_load(&entry_or_throw(build_index), nullptr);
+}
+void Engine::load_scene(std::string_view name) {
+  request_load(&entry_or_throw(name), nullptr);
+}
 
 std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) {
   auto op = std::make_shared<AsyncLoad>();
@@ -499,8 +540,12 @@ std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
   return op;
 }
 
-void Engine::load_scene_now(int build_index) { switch_to(content_->load_scene(entry_or_throw(build_index))); }
-void Engine::load_scene_now(std::string_view name) { switch_to(content_->load_scene(entry_or_throw(name))); }
+void Engine::load_scene_now(int build_index) {
+  switch_to(content_->load_scene(entry_or_throw(build_index)));
+}
+void Engine::load_scene_now(std::string_view name) {
+  switch_to(content_->load_scene(entry_or_throw(name)));
+}
 
 void Engine::end_frame() {
   std::vector<HandleId> q;
@@ -516,7 +561,8 @@ void Engine::end_frame() {
       pending_.async->progress_ = 0.9f;
       return;
     }
-    std::unique_ptr<Scene> next = pending_.prepared ? std::move(pending_.prepared) : content_->load_scene(*entry);
+    std::unique_ptr<Scene> next =
+        pending_.prepared ? std::move(pending_.prepared) : content_->load_scene(*entry);
     auto async = std::move(pending_.async);
     pending_ = PendingLoad{};
     switch_to(std::move(next));

@@ -60,9 +60,12 @@ struct SystemRegistry {
   static std::vector<std::pair<std::string, Factory>>& factories();
   static bool add(std::string name, Factory f);
 };
-#define PRAIRIE_SYSTEM(T) \
-  [[maybe_unused]] static const bool PRAIRIE_CAT(prairie_system_, __LINE__) = ::prairie::SystemRegistry::add( \
-      #T, [](::prairie::Engine& e) -> std::unique_ptr<::prairie::EngineSystem> { return std::make_unique<T>(e); });
+#define PRAIRIE_SYSTEM(T)                                                            \
+  [[maybe_unused]] static const bool PRAIRIE_CAT(prairie_system_, __LINE__) =        \
+      ::prairie::SystemRegistry::add(                                                \
+          #T, [](::prairie::Engine& e) -> std::unique_ptr<::prairie::EngineSystem> { \
+            return std::make_unique<T>(e);                                           \
+          });
 
 class AsyncLoad {
  public:
@@ -79,7 +82,7 @@ class AsyncLoad {
 
 struct EngineOptions {
   std::string content_dir;
-  std::string data_dir;   // empty: the progress store stays closed (reads give defaults)
+  std::string data_dir;  // empty: the progress store stays closed (reads give defaults)
   uint64_t seed = 1;
   float fixed_dt = 0.02f;
   bool headless = true;
@@ -122,12 +125,15 @@ class Engine {
   void load_scene_now(int build_index);
   void load_scene_now(std::string_view name);
   // Listeners called after a scene has loaded and its objects are live.
-  void on_scene_loaded(std::function<void(Scene&)> fn) { scene_listeners_.push_back(std::move(fn)); }
+  void on_scene_loaded(std::function<void(Scene&)> fn) {
+    scene_listeners_.push_back(std::move(fn));
+  }
 
   // ---- objects
   GameObject* create_object(std::string name, GameObject* parent = nullptr);
   GameObject* instantiate(const Template& t, GameObject* parent = nullptr);
-  GameObject* instantiate(const Template& t, glm::vec3 position, glm::quat rotation, GameObject* parent = nullptr);
+  GameObject* instantiate(const Template& t, glm::vec3 position, glm::quat rotation,
+                          GameObject* parent = nullptr);
   void destroy(Object* o);  // at the end of the frame (at once when called outside a frame)
   void destroy_immediate(Object* o);
   void dont_destroy_on_load(GameObject* go);
@@ -173,7 +179,8 @@ class Engine {
   }
 
   // ---- used by behaviours
-  void schedule_call(Component& owner, const OpInfo& op, const TypeInfo& owner_type, float delay, float every);
+  void schedule_call(Component& owner, const OpInfo& op, const TypeInfo& owner_type, float delay,
+                     float every);
   void cancel_calls(const Component& owner, std::string_view name);  // empty name: all
   bool call_pending(const Component& owner, std::string_view name) const;
   size_t pending_call_count() const { return calls_.size(); }
@@ -251,6 +258,8 @@ class Engine {
 };
 
 // The current engine.
-inline Engine& engine() { return Engine::current(); }
+inline Engine& engine() {
+  return Engine::current();
+}
 
 }  // namespace prairie

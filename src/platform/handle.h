@@ -46,8 +46,7 @@ class Handle {
   explicit Handle(HandleId id) : id_(id) {}
   Handle(const T* p);  // defined in object.h
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Handle(const Handle<U>& o) : id_(o.id()) {}
+  requires std::is_base_of_v<T, U> Handle(const Handle<U>& o) : id_(o.id()) {}
 
   T* get() const;  // nullptr when unset or destroyed
   T* operator->() const { return get(); }

@@ -16,11 +16,21 @@ float Input::get_axis(std::string_view name) const {
   return it != axes_.end() ? it->second : 0.0f;
 }
 
-void Input::queue_key(std::string_view name, bool down) { queue_.push_back({Event::kKey, std::string(name), down}); }
-void Input::queue_key_tap(std::string_view name) { queue_.push_back({Event::kKeyTap, std::string(name), true}); }
-void Input::queue_pointer(glm::vec2 pos, bool held) { queue_.push_back({Event::kPointer, "", held, pos}); }
-void Input::queue_pointer_move(glm::vec2 pos) { queue_.push_back({Event::kMove, "", false, pos}); }
-void Input::queue_scroll(float amount) { queue_.push_back({Event::kScroll, "", false, {}, amount}); }
+void Input::queue_key(std::string_view name, bool down) {
+  queue_.push_back({Event::kKey, std::string(name), down});
+}
+void Input::queue_key_tap(std::string_view name) {
+  queue_.push_back({Event::kKeyTap, std::string(name), true});
+}
+void Input::queue_pointer(glm::vec2 pos, bool held) {
+  queue_.push_back({Event::kPointer, "", held, pos});
+}
+void Input::queue_pointer_move(glm::vec2 pos) {
+  queue_.push_back({Event::kMove, "", false, pos});
+}
+void Input::queue_scroll(float amount) {
+  queue_.push_back({Event::kScroll, "", false, {}, amount});
+}
 void Input::queue_axis(std::string_view name, float value) {
   queue_.push_back({Event::kAxis, std::string(name), false, {}, value});
 }

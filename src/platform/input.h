@@ -1,8 +1,8 @@
 #pragma once
 // Input: keys, the primary pointer, axes and scroll. The window and the automation script both
 // feed it through queue_*; the frame loop applies what was queued at the start of a frame.
-#include <glm/vec2.hpp>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <map>
 #include <set>
 #include <string>

@@ -17,7 +17,8 @@ double now_s() {
 class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
-    LogCapture::get().add({now_s(), msg.level, std::string(msg.payload.data(), msg.payload.size())});
+    LogCapture::get().add(
+        {now_s(), msg.level, std::string(msg.payload.data(), msg.payload.size())});
   }
   void flush_() override {}
 };
@@ -75,8 +76,14 @@ void LogCapture::set_listener(std::function<void(const LogLine&)> fn) {
   listener_ = std::move(fn);
 }
 
-void debug_log(std::string_view text) { spdlog::info("{}", text); }
-void warn_log(std::string_view text) { spdlog::warn("{}", text); }
-void error_log(std::string_view text) { spdlog::error("{}", text); }
+void debug_log(std::string_view text) {
+  spdlog::info("{}", text);
+}
+void warn_log(std::string_view text) {
+  spdlog::warn("{}", text);
+}
+void error_log(std::string_view text) {
+  spdlog::error("{}", text);
+}
 
 }  // namespace prairie

@@ -48,7 +48,9 @@ glm::vec3 euler_deg_from_quat(glm::quat q) {
 
 Component::~Component() = default;
 
-std::string_view Component::type_name() const { return type_ ? std::string_view(type_->name) : "Component"; }
+std::string_view Component::type_name() const {
+  return type_ ? std::string_view(type_->name) : "Component";
+}
 
 std::string Component::describe() const {
   return std::string(type_name()) + (owner_ ? " on " + owner_->path() : std::string());
@@ -91,7 +93,9 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
-std::string GameObject::describe() const { return "object " + path(); }
+std::string GameObject::describe() const {
+  return "object " + path();
+}
 
 std::string GameObject::path() const {
   std::string p;
@@ -129,7 +133,8 @@ void GameObject::refresh_activation(bool parent_active) {
       }
       if (!active_in_hierarchy_) return;
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_activation(active_in_hierarchy_);
+    for (size_t i = 0; i < children_.size(); ++i)
+      children_[i]->refresh_activation(active_in_hierarchy_);
   } else {
     for (size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i].get();
@@ -207,7 +212,9 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
   refresh_activation(parent_live);
 }
 
-static void set_scene_recursive(GameObject& g, Scene* s) { Scene::set_object_scene(g, s); }
+static void set_scene_recursive(GameObject& g, Scene* s) {
+  Scene::set_object_scene(g, s);
+}
 
 GameObject* GameObject::add_child(std::unique_ptr<GameObject> child) {
   GameObject* raw = child.get();
@@ -229,19 +236,30 @@ void GameObject::touch() {
   }
 }
 
-glm::vec3 GameObject::local_euler_angles() const { return euler_deg_from_quat(local_rot_); }
-void GameObject::set_local_euler_angles(glm::vec3 deg) { set_local_rotation(quat_from_euler_deg(deg)); }
+glm::vec3 GameObject::local_euler_angles() const {
+  return euler_deg_from_quat(local_rot_);
+}
+void GameObject::set_local_euler_angles(glm::vec3 deg) {
+  set_local_rotation(quat_from_euler_deg(deg));
+}
 
 glm::mat4 GameObject::local_to_world() const {
-  glm::mat4 m = glm::translate(glm::mat4(1), local_pos_) * glm::mat4_cast(local_rot_) * glm::scale(glm::mat4(1), local_scale_);
+  glm::mat4 m = glm::translate(glm::mat4(1), local_pos_) * glm::mat4_cast(local_rot_) *
+                glm::scale(glm::mat4(1), local_scale_);
   return parent_ ? parent_->local_to_world() * m : m;
 }
 
-glm::vec3 GameObject::position() const { return parent_ ? glm::vec3(parent_->local_to_world() * glm::vec4(local_pos_, 1)) : local_pos_; }
+glm::vec3 GameObject::position() const {
+  return parent_ ? glm::vec3(parent_->local_to_world() * glm::vec4(local_pos_, 1)) : local_pos_;
+}
 
-glm::quat GameObject::rotation() const { return parent_ ? parent_->rotation() * local_rot_ : local_rot_; }
+glm::quat GameObject::rotation() const {
+  return parent_ ? parent_->rotation() * local_rot_ : local_rot_;
+}
 
-glm::vec3 GameObject::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_; }
+glm::vec3 GameObject::lossy_scale() const {
+  return parent_ ? parent_->lossy_scale() * local_scale_ : local_scale_;
+}
 
 void GameObject::set_position(glm::vec3 p) {
   if (parent_) p = glm::vec3(glm::inverse(parent_->local_to_world()) * glm::vec4(p, 1));
@@ -252,10 +270,16 @@ void GameObject::set_rotation(glm::quat q) {
   set_local_rotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
-glm::vec3 GameObject::euler_angles() const { return euler_deg_from_quat(rotation()); }
-void GameObject::set_euler_angles(glm::vec3 deg) { set_rotation(quat_from_euler_deg(deg)); }
+glm::vec3 GameObject::euler_angles() const {
+  return euler_deg_from_quat(rotation());
+}
+void GameObject::set_euler_angles(glm::vec3 deg) {
+  set_rotation(quat_from_euler_deg(deg));
+}
 
-void GameObject::rotate(glm::vec3 local_euler_deg) { set_local_rotation(local_rot_ * quat_from_euler_deg(local_euler_deg)); }
+void GameObject::rotate(glm::vec3 local_euler_deg) {
+  set_local_rotation(local_rot_ * quat_from_euler_deg(local_euler_deg));
+}
 
 void GameObject::look_at(glm::vec3 target, glm::vec3 world_up) {
   glm::vec3 dir = target - position();
@@ -266,7 +290,9 @@ void GameObject::look_at(glm::vec3 target, glm::vec3 world_up) {
   set_rotation(glm::quatLookAtLH(dir, world_up));
 }
 
-glm::vec3 GameObject::transform_point(glm::vec3 local) const { return glm::vec3(local_to_world() * glm::vec4(local, 1)); }
+glm::vec3 GameObject::transform_point(glm::vec3 local) const {
+  return glm::vec3(local_to_world() * glm::vec4(local, 1));
+}
 glm::vec3 GameObject::inverse_transform_point(glm::vec3 world) const {
   return glm::vec3(glm::inverse(local_to_world()) * glm::vec4(world, 1));
 }

@@ -92,10 +92,10 @@ class Component : public Object {
   virtual void on_trigger_enter(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
   virtual void on_collision_enter(const Collision&) {}
-  virtual void on_pointer_down() {}      // a pointer went down on this object's collider
-  virtual void on_ui_pointer_down() {}   // a pointer went down on this object's control
+  virtual void on_pointer_down() {}     // a pointer went down on this object's collider
+  virtual void on_ui_pointer_down() {}  // a pointer went down on this object's control
   virtual void on_ui_pointer_up() {}
-  virtual void on_animator_move() {}     // root motion: a behaviour that takes over the motion
+  virtual void on_animator_move() {}  // root motion: a behaviour that takes over the motion
 
  private:
   friend class GameObject;
@@ -142,8 +142,8 @@ class GameObject : public Object {
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
   size_t child_count() const { return children_.size(); }
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
-  GameObject* find_child(std::string_view name) const;      // direct child
-  GameObject* find(std::string_view relative_path) const;   // "A/B/C" below this object
+  GameObject* find_child(std::string_view name) const;     // direct child
+  GameObject* find(std::string_view relative_path) const;  // "A/B/C" below this object
   // Reparents, keeping the world transform unless keep_world is false. Null moves to the root.
   void set_parent(GameObject* parent, bool keep_world = true);
   // Adopts an object that belongs nowhere yet (freshly built), keeping its local transform.
@@ -154,9 +154,18 @@ class GameObject : public Object {
   glm::vec3 local_position() const { return local_pos_; }
   glm::quat local_rotation() const { return local_rot_; }
   glm::vec3 local_scale() const { return local_scale_; }
-  void set_local_position(glm::vec3 p) { local_pos_ = p; touch(); }
-  void set_local_rotation(glm::quat q) { local_rot_ = glm::normalize(q); touch(); }
-  void set_local_scale(glm::vec3 s) { local_scale_ = s; touch(); }
+  void set_local_position(glm::vec3 p) {
+    local_pos_ = p;
+    touch();
+  }
+  void set_local_rotation(glm::quat q) {
+    local_rot_ = glm::normalize(q);
+    touch();
+  }
+  void set_local_scale(glm::vec3 s) {
+    local_scale_ = s;
+    touch();
+  }
   glm::vec3 local_euler_angles() const;  // degrees
   void set_local_euler_angles(glm::vec3 deg);
   glm::vec3 position() const;
@@ -213,7 +222,6 @@ class GameObject : public Object {
   void attach_component(std::unique_ptr<Component> c);
 
  private:
-
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
@@ -245,7 +253,8 @@ uint32_t hook_flags_of() {
   if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) f |= kHookUpdate;
   if (!std::is_same_v<decltype(&T::late_update), void (Component::*)()>) f |= kHookLateUpdate;
   if (!std::is_same_v<decltype(&T::start), void (Component::*)()>) f |= kHookStart;
-  if (!std::is_same_v<decltype(&T::on_animator_move), void (Component::*)()>) f |= kHookAnimatorMove;
+  if (!std::is_same_v<decltype(&T::on_animator_move), void (Component::*)()>)
+    f |= kHookAnimatorMove;
   return f;
 }
 

@@ -9,14 +9,58 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/camera.h"
+
 namespace prairie {
 
-void LayerPair::bind(ClassBuilder<LayerPair>& b) { b.field("a", &LayerPair::a).field("b", &LayerPair::b); }
+void LayerPair::bind(ClassBuilder<LayerPair>& b) {
+  b.field("a", &LayerPair::a).field("b", &LayerPair::b);
+}
 
 void PhysicsSettings::bind(ClassBuilder<PhysicsSettings>& b) {
-  b.field("gravity", &PhysicsSettings::gravity).field("ignoreCollisions", &PhysicsSettings::ignore_collisions);
+  b.field("gravity", &PhysicsSettings::gravity)
+      .field("ignoreCollisions", &PhysicsSettings::ignore_collisions);
 }
 PRAIRIE_TYPE(PhysicsSettings)
+
+void PhysicsEvents::bind(ClassBuilder<PhysicsEvents>& b) {
+  b.field("onTriggerEnter", &PhysicsEvents::on_trigger_enter_event)
+      .field("onTriggerExit", &PhysicsEvents::on_trigger_exit_event)
+      .field("onCollisionEnter", &PhysicsEvents::on_collision_enter_event)
+      .field("onPointerDown", &PhysicsEvents::on_pointer_down_event)
+      .field("triggerEnters", &PhysicsEvents::trigger_enters)
+      .field("triggerExits", &PhysicsEvents::trigger_exits)
+      .field("collisionEnters", &PhysicsEvents::collision_enters)
+      .field("pointerDowns", &PhysicsEvents::pointer_downs)
+      .field("label", &PhysicsEvents::label);
+}
+PRAIRIE_TYPE(PhysicsEvents)
+
+void PhysicsEvents::on_trigger_enter(Collider&) {
+  ++trigger_enters;
+  show();
+  on_trigger_enter_event.invoke();
+}
+void PhysicsEvents::on_trigger_exit(Collider&) {
+  ++trigger_exits;
+  show();
+  on_trigger_exit_event.invoke();
+}
+void PhysicsEvents::on_collision_enter(const Collision&) {
+  ++collision_enters;
+  show();
+  on_collision_enter_event.invoke();
+}
+void PhysicsEvents::on_pointer_down() {
+  ++pointer_downs;
+  show();
+  on_pointer_down_event.invoke();
+}
+void PhysicsEvents::show() {
+  if (Text* t = label.get())
+    t->set_text(Text16::from_utf8(fmt::format("enter {} exit {} hit {} touch {}", trigger_enters,
+                                              trigger_exits, collision_enters, pointer_downs)));
+}
 PRAIRIE_SYSTEM(PhysicsWorld)
 
 namespace {
@@ -24,17 +68,26 @@ namespace {
 constexpr float kMaxRay = 100000.0f;
 constexpr float kTouch = 1e-3f;  // contact distance that counts as touching
 
-btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-glm::vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-glm::quat gl(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 bt(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
+glm::vec3 gl(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion bt(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+glm::quat gl(const btQuaternion& q) {
+  return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 template <class F>
 void guarded(Component* c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook, c->owner() ? c->owner()->path() : "?", e.what());
+    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook,
+                  c->owner() ? c->owner()->path() : "?", e.what());
   }
 }
 
@@ -55,21 +108,32 @@ ShapeParams params_of(const Collider& c) {
   ShapeParams p;
   p.trigger = c.is_trigger;
   p.center = c.center;
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-    p.kind = 1;
-    p.v = b->size;
-  } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-    p.kind = 2;
-    p.r = s->radius;
-  } else if (auto* k = dynamic_cast<const CapsuleCollider*>(&c)) {
-    p.kind = 3;
-    p.r = k->radius;
-    p.h = k->height;
-    p.dir = std::clamp(k->direction, 0, 2);
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-    p.kind = 4;
-    p.mesh = &m->mesh_triangles();
-    p.mesh_size = m->mesh_triangles().size() + m->mesh_vertices().size();
+  switch (c.shape()) {
+    case Collider::Shape::kBox:
+      p.kind = 1;
+      p.v = static_cast<const BoxCollider&>(c).size;
+      break;
+    case Collider::Shape::kSphere:
+      p.kind = 2;
+      p.r = static_cast<const SphereCollider&>(c).radius;
+      break;
+    case Collider::Shape::kCapsule: {
+      auto& k = static_cast<const CapsuleCollider&>(c);
+      p.kind = 3;
+      p.r = k.radius;
+      p.h = k.height;
+      p.dir = std::clamp(k.direction, 0, 2);
+      break;
+    }
+    case Collider::Shape::kMesh: {
+      auto& m = static_cast<const MeshCollider&>(c);
+      p.kind = 4;
+      p.mesh = &m.mesh_triangles();
+      p.mesh_size = m.mesh_triangles().size() + m.mesh_vertices().size();
+      break;
+    }
+    case Collider::Shape::kNone:
+      break;
   }
   return p;
 }
@@ -122,7 +186,7 @@ struct PairKey {
 
 struct ContactPair {
   PairKey key;
-  glm::vec3 point, normal_on_b;  // normal points from b's collider towards a's
+  glm::vec3 point, normal_to_a;  // from b's collider towards a's
 };
 
 struct PhysicsWorld::Impl {
@@ -187,7 +251,8 @@ struct PhysicsWorld::Impl {
     if (o->getUserIndex() == 1) {
       auto* b = static_cast<Body*>(o->getUserPointer());
       if (b->parts.empty()) return nullptr;
-      return child >= 0 && child < static_cast<int>(b->parts.size()) ? b->parts[child] : b->parts[0];
+      return child >= 0 && child < static_cast<int>(b->parts.size()) ? b->parts[child]
+                                                                     : b->parts[0];
     }
     return static_cast<Part*>(o->getUserPointer());
   }
@@ -225,16 +290,18 @@ struct PhysicsWorld::Impl {
         }
         for (int i : t)
           if (i < 0 || static_cast<size_t>(i) >= v.size()) {
-            spdlog::warn("physics: {} has a triangle index {} outside its {} vertices; it takes no part in physics",
-                         m->describe(), i, v.size());
+            spdlog::warn(
+                "physics: {} has a triangle index {} outside its {} vertices; it takes no part in "
+                "physics",
+                m->describe(), i, v.size());
             return nullptr;
           }
         p.mesh_verts.clear();
         for (auto& x : v) p.mesh_verts.insert(p.mesh_verts.end(), {x.x, x.y, x.z});
         p.mesh_idx = t;
         p.mesh_array = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(t.size() / 3), p.mesh_idx.data(), 3 * sizeof(int), static_cast<int>(v.size()),
-            p.mesh_verts.data(), 3 * sizeof(float));
+            static_cast<int>(t.size() / 3), p.mesh_idx.data(), 3 * sizeof(int),
+            static_cast<int>(v.size()), p.mesh_verts.data(), 3 * sizeof(float));
         auto shape = std::make_unique<btBvhTriangleMeshShape>(p.mesh_array.get(), true);
         shape->setLocalScaling(bt(p.scale));
         return shape;
@@ -344,7 +411,8 @@ struct PhysicsWorld::Impl {
     b.body->setUserPointer(&b);
     b.body->setUserIndex(1);
     if (b.kinematic) {
-      b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      b.body->setCollisionFlags(b.body->getCollisionFlags() |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
       b.body->forceActivationState(DISABLE_DEACTIVATION);
     }
     if (!b.gravity) b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -365,37 +433,47 @@ struct PhysicsWorld::Impl {
   }
 };
 
-// ---- the main camera, until a camera component exists --------------------------------------
+// ---- the main camera ------------------------------------------------------------------------
 
 namespace {
-constexpr float kDefaultFov = 60.0f;
-constexpr glm::vec2 kDefaultScreen{1280, 720};
+// The window does not report its size to the runtime yet; this is the size it opens at.
+constexpr glm::vec2 kScreen{1280, 720};
 
-GameObject* main_camera_object() {
-  auto cams = engine().find_with_tag("MainCamera");
-  return cams.empty() ? nullptr : cams.front();
+struct Eye {
+  glm::vec3 position;
+  glm::quat rotation;
+  float fov;
+};
+
+// Camera::main(), or an object tagged "MainCamera" seen with a 60 degree lens.
+std::optional<Eye> main_eye() {
+  if (Camera* c = Camera::main())
+    return Eye{c->game_object().position(), c->game_object().rotation(), c->field_of_view};
+  auto tagged = engine().find_with_tag("MainCamera");
+  if (tagged.empty()) return std::nullopt;
+  return Eye{tagged.front()->position(), tagged.front()->rotation(), 60.0f};
 }
 }  // namespace
 
 std::optional<ViewRay> main_camera_ray(glm::vec2 px) {
-  GameObject* cam = main_camera_object();
-  if (!cam) return std::nullopt;
-  float t = std::tan(glm::radians(kDefaultFov) * 0.5f);
-  float aspect = kDefaultScreen.x / kDefaultScreen.y;
-  glm::vec2 ndc = px / kDefaultScreen * 2.0f - 1.0f;
+  auto eye = main_eye();
+  if (!eye) return std::nullopt;
+  float t = std::tan(glm::radians(eye->fov) * 0.5f);
+  float aspect = kScreen.x / kScreen.y;
+  glm::vec2 ndc = px / kScreen * 2.0f - 1.0f;
   glm::vec3 local = glm::normalize(glm::vec3(ndc.x * t * aspect, ndc.y * t, 1));
-  return ViewRay{cam->position(), glm::normalize(cam->rotation() * local)};
+  return ViewRay{eye->position, glm::normalize(eye->rotation * local)};
 }
 
 std::optional<glm::vec2> main_camera_screen_point(glm::vec3 world) {
-  GameObject* cam = main_camera_object();
-  if (!cam) return std::nullopt;
-  glm::vec3 local = glm::inverse(cam->rotation()) * (world - cam->position());
+  auto eye = main_eye();
+  if (!eye) return std::nullopt;
+  glm::vec3 local = glm::inverse(eye->rotation) * (world - eye->position);
   if (local.z <= 1e-4f) return std::nullopt;
-  float t = std::tan(glm::radians(kDefaultFov) * 0.5f);
-  float aspect = kDefaultScreen.x / kDefaultScreen.y;
+  float t = std::tan(glm::radians(eye->fov) * 0.5f);
+  float aspect = kScreen.x / kScreen.y;
   glm::vec2 ndc(local.x / (local.z * t * aspect), local.y / (local.z * t));
-  return (ndc + 1.0f) * 0.5f * kDefaultScreen;
+  return (ndc + 1.0f) * 0.5f * kScreen;
 }
 
 // ---- the world ------------------------------------------------------------------------------
@@ -412,7 +490,8 @@ PhysicsWorld::PhysicsWorld(Engine& e) : engine_(e) {
       int a = e.content().layers().index_of(p.a), b = e.content().layers().index_of(p.b);
       if (a < 0 || b < 0)
         throw ContentError(rel, fmt::format("/fields/ignoreCollisions/{}", i),
-                           fmt::format("unknown layer \"{}\" (layers are named in build.json)", a < 0 ? p.a : p.b));
+                           fmt::format("unknown layer \"{}\" (layers are named in build.json)",
+                                       a < 0 ? p.a : p.b));
       set_layers_collide(a, b, false);
     }
   }
@@ -457,7 +536,9 @@ void PhysicsWorld::set_gravity(glm::vec3 g) {
     if (b->body && b->gravity) b->body->setGravity(bt(g));
 }
 
-size_t PhysicsWorld::collider_count() const { return impl_->parts.size(); }
+size_t PhysicsWorld::collider_count() const {
+  return impl_->parts.size();
+}
 
 void PhysicsWorld::add(Collider& c) {
   if (impl_->parts.count(&c)) return;
@@ -503,18 +584,34 @@ void PhysicsWorld::remove(Rigidbody& rb, bool refresh) {
   impl_->take_out(*it->second);
   GameObject* go = it->second->go;
   impl_->bodies.erase(it);
+  // The body leaves silently, like a collider: what it carried overlaps nothing any more.
+  for (auto& [c, p] : impl_->parts)
+    for (GameObject* g = p->go; g; g = g->parent())
+      if (g == go) {
+        impl_->forget_pairs(p->order);
+        break;
+      }
   rb.in_world_ = false;
   if (refresh) impl_->refresh_object(go);
 }
 
 void PhysicsWorld::apply_impulse(Rigidbody& rb, glm::vec3 impulse, bool angular) {
   auto it = impl_->bodies.find(&rb);
+  if (it != impl_->bodies.end()) {
+    const Body& b = *it->second;
+    if (rb.mass != b.mass || rb.is_kinematic != b.kinematic || rb.use_gravity != b.gravity)
+      impl_->refresh_object(b.go);  // a mass set just now counts for this impulse
+  }
   btRigidBody* body = it != impl_->bodies.end() ? it->second->body.get() : nullptr;
   if (!body || rb.is_kinematic || it->second->kinematic) {
     if (!rb.is_kinematic && !angular) rb.velocity += impulse / std::max(rb.mass, 1e-4f);
     return;
   }
-  sync();  // velocity written since the last step comes first
+  // Velocity written since the last step comes first.
+  if (rb.velocity != rb.pushed_velocity_) body->setLinearVelocity(bt(rb.velocity));
+  if (rb.angular_velocity != rb.pushed_angular_) body->setAngularVelocity(bt(rb.angular_velocity));
+  rb.pushed_velocity_ = rb.velocity;
+  rb.pushed_angular_ = rb.angular_velocity;
   body->activate(true);
   if (angular) {
     body->applyTorqueImpulse(bt(impulse));
@@ -536,8 +633,8 @@ void PhysicsWorld::sync() {
   for (auto& [key, bp] : w.bodies) {
     Body& b = *bp;
     Rigidbody& rb = *b.rb;
-    if (rb.mass != b.mass || rb.is_kinematic != b.kinematic || rb.use_gravity != b.gravity || rb.drag != b.drag ||
-        rb.angular_drag != b.angular_drag || b.go->layer() != b.layer) {
+    if (rb.mass != b.mass || rb.is_kinematic != b.kinematic || rb.use_gravity != b.gravity ||
+        rb.drag != b.drag || rb.angular_drag != b.angular_drag || b.go->layer() != b.layer) {
       rebuild.push_back(b.go);
       continue;
     }
@@ -618,7 +715,8 @@ void PhysicsWorld::fixed_step(float dt) {
     int best = -1;
     for (int j = 0; j < m->getNumContacts(); ++j)
       if (m->getContactPoint(j).getDistance() <= kTouch &&
-          (best < 0 || m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance()))
+          (best < 0 ||
+           m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance()))
         best = j;
     if (best < 0) continue;
     const btManifoldPoint& pt = m->getContactPoint(best);
@@ -630,15 +728,16 @@ void PhysicsWorld::fixed_step(float dt) {
     if (a->params.trigger || b->params.trigger) {
       triggers.push_back(key);
     } else if ((a->body && !a->body->kinematic) || (b->body && !b->body->kinematic)) {
-      glm::vec3 normal_on_b = gl(pt.m_normalWorldOnB);  // from body1 towards body0
+      glm::vec3 towards0 = gl(pt.m_normalWorldOnB);  // from body1 towards body0
       glm::vec3 point = gl(pt.getPositionWorldOnB());
-      contacts.push_back({key, point, swap ? normal_on_b : -normal_on_b});
+      contacts.push_back({key, point, swap ? -towards0 : towards0});
     }
   }
   std::sort(triggers.begin(), triggers.end());
   triggers.erase(std::unique(triggers.begin(), triggers.end()), triggers.end());
   std::sort(contacts.begin(), contacts.end(), [](auto& x, auto& y) { return x.key < y.key; });
-  contacts.erase(std::unique(contacts.begin(), contacts.end(), [](auto& x, auto& y) { return x.key == y.key; }),
+  contacts.erase(std::unique(contacts.begin(), contacts.end(),
+                             [](auto& x, auto& y) { return x.key == y.key; }),
                  contacts.end());
 
   std::vector<PairKey> entered, left, touched;
@@ -672,8 +771,10 @@ void PhysicsWorld::fixed_step(float dt) {
       Part* other = part(side ? k.a : k.b);
       if (!self || !other) return;
       Collider* oc = other->c;
-      if (enter) tell(self->go, "on_trigger_enter", [oc](Component* c) { c->on_trigger_enter(*oc); });
-      else tell(self->go, "on_trigger_exit", [oc](Component* c) { c->on_trigger_exit(*oc); });
+      if (enter)
+        tell(self->go, "on_trigger_enter", [oc](Component* c) { c->on_trigger_enter(*oc); });
+      else
+        tell(self->go, "on_trigger_exit", [oc](Component* c) { c->on_trigger_exit(*oc); });
     }
   };
   for (auto& k : left) trigger_event(k, false);
@@ -688,9 +789,10 @@ void PhysicsWorld::fixed_step(float dt) {
       col.game_object = other->go;
       col.rigidbody = other->c->attached_rigidbody();
       col.point = cp.point;
-      col.normal = side ? -cp.normal_on_b : cp.normal_on_b;
+      col.normal = side ? -cp.normal_to_a : cp.normal_to_a;
       Rigidbody* mine = self->c->attached_rigidbody();
-      col.relative_velocity = (mine ? mine->velocity : glm::vec3(0)) - (col.rigidbody ? col.rigidbody->velocity : glm::vec3(0));
+      col.relative_velocity = (mine ? mine->velocity : glm::vec3(0)) -
+                              (col.rigidbody ? col.rigidbody->velocity : glm::vec3(0));
       tell(self->go, "on_collision_enter", [&col](Component* c) { c->on_collision_enter(col); });
     }
   }
@@ -700,7 +802,8 @@ void PhysicsWorld::fixed_step(float dt) {
 
 namespace {
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-  RayCallback(const btVector3& from, const btVector3& to, const PhysicsWorld::Impl& w, uint32_t mask, bool triggers)
+  RayCallback(const btVector3& from, const btVector3& to, const PhysicsWorld::Impl& w,
+              uint32_t mask, bool triggers)
       : ClosestRayResultCallback(from, to), w(w), mask(mask), triggers(triggers) {}
   const PhysicsWorld::Impl& w;
   uint32_t mask;
@@ -714,13 +817,16 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
     if (r.m_hitFraction <= m_closestHitFraction)
-      child = r.m_collisionObject->getUserIndex() == 1 && r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      child = r.m_collisionObject->getUserIndex() == 1 && r.m_localShapeInfo
+                  ? r.m_localShapeInfo->m_triangleIndex
+                  : -1;
     return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
   }
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  OverlapCallback(const PhysicsWorld::Impl& w, const btCollisionObject* probe, uint32_t mask, bool triggers)
+  OverlapCallback(const PhysicsWorld::Impl& w, const btCollisionObject* probe, uint32_t mask,
+                  bool triggers)
       : w(w), probe(probe), mask(mask), triggers(triggers) {}
   const PhysicsWorld::Impl& w;
   const btCollisionObject* probe;
@@ -737,7 +843,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > kTouch) return 0;
     bool probe_first = w0->getCollisionObject() == probe;
-    const btCollisionObject* other = probe_first ? w1->getCollisionObject() : w0->getCollisionObject();
+    const btCollisionObject* other =
+        probe_first ? w1->getCollisionObject() : w0->getCollisionObject();
     Part* p = w.part_of(other, probe_first ? index1 : index0);
     if (!p) return 0;
     auto [it, fresh] = found.emplace(p, cp.getDistance());
@@ -747,11 +854,18 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 };
 }  // namespace
 
-std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                                uint32_t mask, QueryTriggers triggers) {
+void PhysicsWorld::sync_for_query() {
+  if (query_frame_ == engine_.frame_count() + 1) return;
+  query_frame_ = engine_.frame_count() + 1;
+  sync();
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
+                                                float max_distance, uint32_t mask,
+                                                QueryTriggers triggers) {
   float len = glm::length(direction);
   if (!(len > 0) || !(max_distance > 0) || !std::isfinite(len)) return std::nullopt;
-  sync();
+  sync_for_query();
   glm::vec3 dir = direction / len;
   float reach = std::min(max_distance, kMaxRay);
   btVector3 from = bt(origin), to = bt(origin + dir * reach);
@@ -772,7 +886,7 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(glm::vec3 center, float radi
                                                     QueryTriggers triggers) {
   std::vector<Collider*> out;
   if (!(radius >= 0)) return out;
-  sync();
+  sync_for_query();
   btSphereShape shape(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&shape);

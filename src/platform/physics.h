@@ -35,6 +35,8 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/rigidbody.h"
+#include "platform/scene_event.h"
+#include "platform/ui.h"
 
 namespace prairie {
 
@@ -77,6 +79,24 @@ std::optional<ViewRay> main_camera_ray(glm::vec2 screen_px);
 // Where a world point shows on the screen; null when it is behind the camera or no camera.
 std::optional<glm::vec2> main_camera_screen_point(glm::vec3 world);
 
+// Physics hooks as content: raises a scene event and counts each hook its object hears;
+// `label`, when set, shows the counts ("enter 1 exit 0 hit 0 touch 0").
+class PhysicsEvents : public Behaviour {
+ public:
+  SceneEvent on_trigger_enter_event, on_trigger_exit_event, on_collision_enter_event,
+      on_pointer_down_event;
+  int trigger_enters = 0, trigger_exits = 0, collision_enters = 0, pointer_downs = 0;
+  Handle<Text> label;
+  static void bind(ClassBuilder<PhysicsEvents>& b);
+  void on_trigger_enter(Collider&) override;
+  void on_trigger_exit(Collider&) override;
+  void on_collision_enter(const Collision&) override;
+  void on_pointer_down() override;
+
+ private:
+  void show();
+};
+
 class PhysicsWorld : public EngineSystem {
  public:
   explicit PhysicsWorld(Engine& e);
@@ -89,7 +109,9 @@ class PhysicsWorld : public EngineSystem {
   glm::vec3 gravity() const { return gravity_; }
   void set_gravity(glm::vec3 g);
 
-  // ---- queries (they see every move made since the last step)
+  // ---- queries. The first query of a frame brings the world up to date with every move made
+  // since the last step (paused or not); later moves in the same frame are seen by the next
+  // step, the next frame's queries, or after sync().
   // The nearest hit within max_distance along direction (normalised here), or nothing.
   // A ray that starts inside a collider does not hit that collider.
   std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
@@ -116,13 +138,15 @@ class PhysicsWorld : public EngineSystem {
   void remove(Rigidbody& rb, bool refresh = true);
   void apply_impulse(Rigidbody& rb, glm::vec3 impulse, bool angular);
   bool sleeping(const Rigidbody& rb) const;
-  // Pushes moved objects and changed shapes into the world.
+  // Pushes moved objects and changed shapes into the world now.
   void sync();
 
   struct Impl;
 
  private:
   void pointer_pressed(glm::vec2 pos);
+  void sync_for_query();
+  uint64_t query_frame_ = 0;  // frame + 1 of the last query sync
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
   uint32_t matrix_[32];

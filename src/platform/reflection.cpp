@@ -44,7 +44,8 @@ bool TypeInfo::is_a(const TypeInfo& other) const {
   return false;
 }
 
-void TypeInfo::load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path, Object* obj) const {
+void TypeInfo::load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path,
+                           Object* obj) const {
   if (!j.is_object()) ctx.fail(path, "expected an object of fields");
   for (auto& [key, val] : j.items()) {
     const TypeInfo* owner = nullptr;
@@ -85,7 +86,9 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
   return out;
 }
 
-const TypeInfo* type_info_of_cpp(const std::type_info& t) { return TypeRegistry::get().find(t); }
+const TypeInfo* type_info_of_cpp(const std::type_info& t) {
+  return TypeRegistry::get().find(t);
+}
 
 const TypeInfo* type_of(const Object& o) {
   if (auto* c = dynamic_cast<const Component*>(&o)) return c->type();
@@ -97,7 +100,9 @@ const TypeInfo* type_of(const Object& o) {
 
 namespace {
 
-void* cast_for(const TypeInfo* owner, Object& o) { return owner->cast ? owner->cast(&o) : nullptr; }
+void* cast_for(const TypeInfo* owner, Object& o) {
+  return owner->cast ? owner->cast(&o) : nullptr;
+}
 
 }  // namespace
 
@@ -136,23 +141,29 @@ void load_color(glm::vec4& m, const json& j, LoadContext& ctx, const std::string
     unsigned v = 0;
     bool ok = s.size() == 7 || s.size() == 9;
     ok = ok && s[0] == '#';
-    for (size_t i = 1; ok && i < s.size(); ++i) ok = std::isxdigit(static_cast<unsigned char>(s[i]));
+    for (size_t i = 1; ok && i < s.size(); ++i)
+      ok = std::isxdigit(static_cast<unsigned char>(s[i]));
     if (!ok) ctx.fail(path, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
     v = static_cast<unsigned>(std::stoul(s.substr(1), nullptr, 16));
     if (s.size() == 7) v = (v << 8) | 0xFF;
-    m = glm::vec4(((v >> 24) & 0xFF) / 255.0f, ((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f);
+    m = glm::vec4(((v >> 24) & 0xFF) / 255.0f, ((v >> 16) & 0xFF) / 255.0f,
+                  ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f);
     return;
   }
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.fail(path, "expected a colour [r, g, b] or [r, g, b, a]");
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+    ctx.fail(path, "expected a colour [r, g, b] or [r, g, b, a]");
   for (size_t i = 0; i < j.size(); ++i)
     if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
-  m = glm::vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
+  m = glm::vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+                j.size() == 4 ? j[3].get<float>() : 1.0f);
 }
 
 Object* LoadContext::resolve(const std::string& ref, const std::string& path) const {
-  if (ref.size() < 2 || ref[0] != '#') fail(path, "expected a reference \"#id\", got \"" + ref + "\"");
+  if (ref.size() < 2 || ref[0] != '#')
+    fail(path, "expected a reference \"#id\", got \"" + ref + "\"");
   auto it = ids.find(ref.substr(1));
-  if (it == ids.end()) fail(path, "dangling reference " + ref + ": no object or component has that id in this file");
+  if (it == ids.end())
+    fail(path, "dangling reference " + ref + ": no object or component has that id in this file");
   return it->second;
 }
 
@@ -162,7 +173,8 @@ void LoadContext::resolve_all() {
   fixups.clear();
 }
 
-Asset* LoadContext::load_asset(const std::string& asset_path, const std::type_info& want, const std::string& path) {
+Asset* LoadContext::load_asset(const std::string& asset_path, const std::type_info& want,
+                               const std::string& path) {
   if (!content) fail(path, "assets cannot be loaded here");
   return content->load_asset_in(asset_path, want, file, path);
 }

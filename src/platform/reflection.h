@@ -4,7 +4,8 @@
 // find them by those names.
 //
 //   void LoadingScript::bind(ClassBuilder<LoadingScript>& b) {
-//     b.field("loadingImg", &LoadingScript::loadingImg).op("continuebtn", &LoadingScript::continuebtn);
+//     b.field("loadingImg", &LoadingScript::loadingImg).op("continuebtn",
+//     &LoadingScript::continuebtn);
 //   }
 //   PRAIRIE_TYPE(LoadingScript)   // in the .cpp
 #include <array>
@@ -58,16 +59,17 @@ struct LoadContext {
   }
   Object* resolve(const std::string& ref, const std::string& path) const;  // "#id"
   void resolve_all();
-  Asset* load_asset(const std::string& asset_path, const std::type_info& want, const std::string& path);
+  Asset* load_asset(const std::string& asset_path, const std::type_info& want,
+                    const std::string& path);
 };
 
 struct FieldInfo {
   std::string name;
   std::function<void(void* self, const json& j, LoadContext& ctx, const std::string& path)> load;
   std::function<Value(const void* self)> get;
-  std::function<bool(void* self, const Value& v)> set;             // false when the value does not fit
-  std::function<size_t(const void* self)> size;                    // lists only
-  std::function<Value(const void* self, size_t i)> at;             // lists only
+  std::function<bool(void* self, const Value& v)> set;  // false when the value does not fit
+  std::function<size_t(const void* self)> size;         // lists only
+  std::function<Value(const void* self, size_t i)> at;  // lists only
   bool is_static = false;
 };
 
@@ -91,9 +93,9 @@ struct TypeInfo {
   Kind kind = kStruct;
   const TypeInfo* base = nullptr;
   const std::type_info* cpp = nullptr;
-  void* (*cast)(Object*) = nullptr;  // Object* to this type, or null; not for structs
-  std::function<Component*(GameObject&)> add_to;         // components
-  std::function<std::unique_ptr<Asset>()> make_asset;    // data assets
+  void* (*cast)(Object*) = nullptr;               // Object* to this type, or null; not for structs
+  std::function<Component*(GameObject&)> add_to;  // components
+  std::function<std::unique_ptr<Asset>()> make_asset;  // data assets
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::vector<SequenceInfo> sequences;
@@ -104,7 +106,8 @@ struct TypeInfo {
   const OpInfo* find_op(std::string_view n, const TypeInfo** owner = nullptr) const;
   const SequenceInfo* find_sequence(std::string_view n, const TypeInfo** owner = nullptr) const;
   bool is_a(const TypeInfo& other) const;
-  void load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path, Object* obj = nullptr) const;
+  void load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path,
+                   Object* obj = nullptr) const;
 };
 
 class TypeRegistry {
@@ -155,15 +158,21 @@ struct NumberTraits {
     }
   }
   static Value get(const T& m) {
-    if constexpr (std::is_same_v<T, bool>) return Value(m);
-    else if constexpr (std::is_integral_v<T>) return Value(static_cast<int64_t>(m));
-    else return Value(static_cast<double>(m));
+    if constexpr (std::is_same_v<T, bool>)
+      return Value(m);
+    else if constexpr (std::is_integral_v<T>)
+      return Value(static_cast<int64_t>(m));
+    else
+      return Value(static_cast<double>(m));
   }
   static bool set(T& m, const Value& v) {
     if (!v.is_number() && !std::holds_alternative<bool>(v.v)) return false;
-    if constexpr (std::is_same_v<T, bool>) m = v.as_bool();
-    else if constexpr (std::is_integral_v<T>) m = static_cast<T>(v.as_int());
-    else m = static_cast<T>(v.as_double());
+    if constexpr (std::is_same_v<T, bool>)
+      m = v.as_bool();
+    else if constexpr (std::is_integral_v<T>)
+      m = static_cast<T>(v.as_int());
+    else
+      m = static_cast<T>(v.as_double());
     return true;
   }
 };
@@ -214,7 +223,8 @@ struct FieldTraits<Text16> {
 
 template <int N>
 inline void load_floats(float* out, const json& j, LoadContext& ctx, const std::string& path) {
-  if (!j.is_array() || j.size() != N) ctx.fail(path, "expected an array of " + std::to_string(N) + " numbers");
+  if (!j.is_array() || j.size() != N)
+    ctx.fail(path, "expected an array of " + std::to_string(N) + " numbers");
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
     out[i] = j[i].get<float>();
@@ -223,7 +233,9 @@ inline void load_floats(float* out, const json& j, LoadContext& ctx, const std::
 
 template <>
 struct FieldTraits<glm::vec2> {
-  static void load(glm::vec2& m, const json& j, LoadContext& c, const std::string& p) { load_floats<2>(&m.x, j, c, p); }
+  static void load(glm::vec2& m, const json& j, LoadContext& c, const std::string& p) {
+    load_floats<2>(&m.x, j, c, p);
+  }
   static Value get(const glm::vec2& m) { return Value(glm::vec3(m, 0)); }
   static bool set(glm::vec2& m, const Value& v) {
     auto p = std::get_if<glm::vec3>(&v.v);
@@ -235,7 +247,9 @@ struct FieldTraits<glm::vec2> {
 
 template <>
 struct FieldTraits<glm::vec3> {
-  static void load(glm::vec3& m, const json& j, LoadContext& c, const std::string& p) { load_floats<3>(&m.x, j, c, p); }
+  static void load(glm::vec3& m, const json& j, LoadContext& c, const std::string& p) {
+    load_floats<3>(&m.x, j, c, p);
+  }
   static Value get(const glm::vec3& m) { return Value(m); }
   static bool set(glm::vec3& m, const Value& v) {
     auto p = std::get_if<glm::vec3>(&v.v);
@@ -249,7 +263,9 @@ struct FieldTraits<glm::vec3> {
 void load_color(glm::vec4& m, const json& j, LoadContext& ctx, const std::string& path);
 template <>
 struct FieldTraits<glm::vec4> {
-  static void load(glm::vec4& m, const json& j, LoadContext& c, const std::string& p) { load_color(m, j, c, p); }
+  static void load(glm::vec4& m, const json& j, LoadContext& c, const std::string& p) {
+    load_color(m, j, c, p);
+  }
   static Value get(const glm::vec4& m) { return Value(glm::vec3(m)); }
   static bool set(glm::vec4&, const Value&) { return false; }
 };
@@ -307,9 +323,12 @@ struct FieldTraits<Handle<U>> {
   }
   template <class X>
   static std::string_view type_name_for() {
-    if constexpr (std::is_same_v<X, GameObject>) return "object";
-    else if (auto* t = TypeRegistry::get().find(typeid(X))) return t->name;
-    else return "component of the right type";
+    if constexpr (std::is_same_v<X, GameObject>)
+      return "object";
+    else if (auto* t = TypeRegistry::get().find(typeid(X)))
+      return t->name;
+    else
+      return "component of the right type";
   }
 };
 
@@ -324,7 +343,9 @@ struct FieldTraits<U*, std::enable_if_t<std::is_base_of_v<Asset, U>>> {
     if (!j.is_string()) ctx.fail(path, "expected an asset path or null");
     m = static_cast<U*>(ctx.load_asset(j.get<std::string>(), typeid(U), path));
   }
-  static Value get(U* const& m) { return m ? Value(reinterpret_cast<const Object*>(m)->handle_id()) : Value(); }
+  static Value get(U* const& m) {
+    return m ? Value(reinterpret_cast<const Object*>(m)->handle_id()) : Value();
+  }
   static bool set(U*& m, const Value& v) {
     if (v.is_none()) {
       m = nullptr;
@@ -343,28 +364,36 @@ struct FieldTraits<std::vector<X>> {
     if (!j.is_array()) ctx.fail(path, "expected an array");
     m.clear();
     m.resize(j.size());  // sized once, so references taken by fix-ups stay valid
-    for (size_t i = 0; i < j.size(); ++i) FieldTraits<X>::load(m[i], j[i], ctx, path + "/" + std::to_string(i));
+    for (size_t i = 0; i < j.size(); ++i)
+      FieldTraits<X>::load(m[i], j[i], ctx, path + "/" + std::to_string(i));
   }
   static Value get(const std::vector<X>& m) { return Value(static_cast<int64_t>(m.size())); }
   static bool set(std::vector<X>&, const Value&) { return false; }
   static size_t size(const std::vector<X>& m) { return m.size(); }
   static Value at(const std::vector<X>& m, size_t i) {
-    if constexpr (requires(const X& x) { FieldTraits<X>::get(x); }) return FieldTraits<X>::get(m[i]);
-    else return Value();
+    if constexpr (requires(const X& x) { FieldTraits<X>::get(x); })
+      return FieldTraits<X>::get(m[i]);
+    else
+      return Value();
   }
 };
 
 // Types with their own content format (scene events, curves, ...).
 template <CustomField T>
 struct FieldTraits<T> {
-  static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) { T::load_field(m, j, ctx, path); }
+  static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
+    T::load_field(m, j, ctx, path);
+  }
   static Value get(const T&) { return Value(); }
   static bool set(T&, const Value&) { return false; }
 };
 
 // Plain structs with a bind(): loaded field by field.
 template <class T>
-concept BoundStruct = !std::is_base_of_v<Object, T> && !CustomField<T> && requires(ClassBuilder<T>& b) { T::bind(b); };
+concept BoundStruct =
+    !std::is_base_of_v<Object, T> && !CustomField<T> && requires(ClassBuilder<T> & b) {
+  T::bind(b);
+};
 template <BoundStruct T>
 struct FieldTraits<T> {
   static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
@@ -425,8 +454,7 @@ class ClassBuilder {
   }
 
   template <class C, class M>
-    requires std::is_base_of_v<C, T>
-  ClassBuilder& field(const char* name, M C::*member) {
+  requires std::is_base_of_v<C, T> ClassBuilder& field(const char* name, M C::*member) {
     using Tr = FieldTraits<M>;
     FieldInfo f;
     f.name = name;
@@ -437,7 +465,9 @@ class ClassBuilder {
     f.set = [member](void* s, const Value& v) { return Tr::set(static_cast<T*>(s)->*member, v); };
     if constexpr (requires(const M& m) { Tr::size(m); }) {
       f.size = [member](const void* s) { return Tr::size(static_cast<const T*>(s)->*member); };
-      f.at = [member](const void* s, size_t i) { return Tr::at(static_cast<const T*>(s)->*member, i); };
+      f.at = [member](const void* s, size_t i) {
+        return Tr::at(static_cast<const T*>(s)->*member, i);
+      };
     }
     t_.fields.push_back(std::move(f));
     return *this;
@@ -449,7 +479,9 @@ class ClassBuilder {
     FieldInfo f;
     f.name = name;
     f.is_static = true;
-    f.load = [ptr](void*, const json& j, LoadContext& c, const std::string& p) { Tr::load(*ptr, j, c, p); };
+    f.load = [ptr](void*, const json& j, LoadContext& c, const std::string& p) {
+      Tr::load(*ptr, j, c, p);
+    };
     f.get = [ptr](const void*) { return Tr::get(*ptr); };
     f.set = [ptr](void*, const Value& v) { return Tr::set(*ptr, v); };
     if constexpr (requires(const M& m) { Tr::size(m); }) {
@@ -461,18 +493,18 @@ class ClassBuilder {
   }
 
   template <class C>
-    requires std::is_base_of_v<C, T>
-  ClassBuilder& op(const char* name, void (C::*fn)()) {
-    t_.ops.push_back({name, ArgKind::kNone, [fn](void* s, const Value&) { (static_cast<T*>(s)->*fn)(); }});
+  requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)()) {
+    t_.ops.push_back(
+        {name, ArgKind::kNone, [fn](void* s, const Value&) { (static_cast<T*>(s)->*fn)(); }});
     return *this;
   }
 
   template <class C, class A>
-    requires std::is_base_of_v<C, T>
-  ClassBuilder& op(const char* name, void (C::*fn)(A)) {
+  requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)(A)) {
     using Arg = std::remove_cvref_t<A>;
-    t_.ops.push_back({name, ArgTraits<Arg>::kind,
-                      [fn](void* s, const Value& v) { (static_cast<T*>(s)->*fn)(ArgTraits<Arg>::from(v)); }});
+    t_.ops.push_back({name, ArgTraits<Arg>::kind, [fn](void* s, const Value& v) {
+                        (static_cast<T*>(s)->*fn)(ArgTraits<Arg>::from(v));
+                      }});
     return *this;
   }
 
@@ -482,8 +514,7 @@ class ClassBuilder {
   }
 
   template <class C>
-    requires std::is_base_of_v<C, T>
-  ClassBuilder& sequence(const char* name, Task (C::*fn)()) {
+  requires std::is_base_of_v<C, T> ClassBuilder& sequence(const char* name, Task (C::*fn)()) {
     t_.sequences.push_back({name, [fn](void* s) { return (static_cast<T*>(s)->*fn)(); }});
     return *this;
   }
@@ -513,7 +544,7 @@ const TypeInfo& type_info() {
       if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         t->make_asset = [] { return std::unique_ptr<Asset>(new T()); };
     }
-    if constexpr (requires(ClassBuilder<T>& b) { T::bind(b); }) {
+    if constexpr (requires(ClassBuilder<T> & b) { T::bind(b); }) {
       ClassBuilder<T> b(*t);
       T::bind(b);
     }
@@ -533,9 +564,11 @@ const TypeInfo& register_type(const char* name) {
 #define PRAIRIE_CAT2(a, b) a##b
 #define PRAIRIE_CAT(a, b) PRAIRIE_CAT2(a, b)
 // Registers a type under its C++ name. Place once, in the type's .cpp file.
-#define PRAIRIE_TYPE(T) \
-  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __LINE__) = ::prairie::register_type<T>(#T);
-#define PRAIRIE_TYPE_NAMED(T, NAME) \
-  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __LINE__) = ::prairie::register_type<T>(NAME);
+#define PRAIRIE_TYPE(T)                                                                     \
+  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __LINE__) = \
+      ::prairie::register_type<T>(#T);
+#define PRAIRIE_TYPE_NAMED(T, NAME)                                                         \
+  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __LINE__) = \
+      ::prairie::register_type<T>(NAME);
 
 }  // namespace prairie

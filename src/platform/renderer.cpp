@@ -33,8 +33,10 @@ Texture* Material::texture(std::string_view property) const {
 }
 
 void Material::set_texture(std::string_view property, Texture* t) {
-  if (property == kMainTex) mainTexture = t;
-  else extra_[std::string(property)].texture = t;
+  if (property == kMainTex)
+    mainTexture = t;
+  else
+    extra_[std::string(property)].texture = t;
 }
 
 glm::vec2 Material::texture_offset(std::string_view property) const {
@@ -44,8 +46,10 @@ glm::vec2 Material::texture_offset(std::string_view property) const {
 }
 
 void Material::set_texture_offset(std::string_view property, glm::vec2 offset) {
-  if (property == kMainTex) mainTextureOffset = offset;
-  else extra_[std::string(property)].offset = offset;
+  if (property == kMainTex)
+    mainTextureOffset = offset;
+  else
+    extra_[std::string(property)].offset = offset;
 }
 
 glm::vec2 Material::texture_scale(std::string_view property) const {
@@ -55,8 +59,10 @@ glm::vec2 Material::texture_scale(std::string_view property) const {
 }
 
 void Material::set_texture_scale(std::string_view property, glm::vec2 scale) {
-  if (property == kMainTex) mainTextureScale = scale;
-  else extra_[std::string(property)].scale = scale;
+  if (property == kMainTex)
+    mainTextureScale = scale;
+  else
+    extra_[std::string(property)].scale = scale;
 }
 
 void Material::copy_from(const Material& other) {
@@ -86,7 +92,8 @@ void MeshRenderer::bind(ClassBuilder<MeshRenderer>& b) {
 PRAIRIE_TYPE(MeshRenderer)
 
 bool MeshRenderer::is_builtin_mesh(std::string_view name) {
-  static constexpr std::array<std::string_view, 5> kShapes = {"box", "sphere", "capsule", "cylinder", "plane"};
+  static constexpr std::array<std::string_view, 5> kShapes = {"box", "sphere", "capsule",
+                                                              "cylinder", "plane"};
   for (auto s : kShapes)
     if (s == name) return true;
   return false;
@@ -102,8 +109,10 @@ const Mesh* MeshRenderer::mesh_asset() {
 }
 
 void MeshRenderer::set_shared_material(Material* m) {
-  if (sharedMaterials.empty()) sharedMaterials.push_back(m);
-  else sharedMaterials[0] = m;
+  if (sharedMaterials.empty())
+    sharedMaterials.push_back(m);
+  else
+    sharedMaterials[0] = m;
   instance_.reset();
 }
 
@@ -120,7 +129,9 @@ const Material* MeshRenderer::drawn_material(size_t i) const {
   return i < sharedMaterials.size() ? sharedMaterials[i] : nullptr;
 }
 
-void SkinnedMeshRenderer::bind(ClassBuilder<SkinnedMeshRenderer>& b) { b.base<MeshRenderer>(); }
+void SkinnedMeshRenderer::bind(ClassBuilder<SkinnedMeshRenderer>& b) {
+  b.base<MeshRenderer>();
+}
 PRAIRIE_TYPE(SkinnedMeshRenderer)
 
 }  // namespace prairie

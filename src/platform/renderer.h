@@ -80,7 +80,9 @@ class MeshRenderer : public Component {
   // there is no engine.
   const Mesh* mesh_asset();
 
-  Material* shared_material() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+  Material* shared_material() const {
+    return sharedMaterials.empty() ? nullptr : sharedMaterials[0];
+  }
   // Replaces the first shared material and drops this renderer's own copy.
   void set_shared_material(Material* m);
   void set_material(Material* m) { set_shared_material(m); }
@@ -89,7 +91,9 @@ class MeshRenderer : public Component {
   bool has_material_instance() const { return instance_ != nullptr; }
   // What the window draws in slot i: the own copy for slot 0 once there is one.
   const Material* drawn_material(size_t i) const;
-  size_t material_count() const { return sharedMaterials.empty() ? (instance_ ? 1 : 0) : sharedMaterials.size(); }
+  size_t material_count() const {
+    return sharedMaterials.empty() ? (instance_ ? 1 : 0) : sharedMaterials.size();
+  }
 
  private:
   std::unique_ptr<Material> instance_;

@@ -6,7 +6,9 @@
 namespace prairie {
 
 namespace {
-PhysicsWorld* world() { return Engine::has_current() ? engine().system<PhysicsWorld>() : nullptr; }
+PhysicsWorld* world() {
+  return Engine::has_current() ? engine().system<PhysicsWorld>() : nullptr;
+}
 }  // namespace
 
 void Rigidbody::bind(ClassBuilder<Rigidbody>& b) {
@@ -34,8 +36,10 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::add_impulse(glm::vec3 impulse) {
-  if (auto* w = world(); w && in_world_) w->apply_impulse(*this, impulse, false);
-  else if (!is_kinematic) velocity += impulse / (mass > 1e-4f ? mass : 1e-4f);
+  if (auto* w = world(); w && in_world_)
+    w->apply_impulse(*this, impulse, false);
+  else if (!is_kinematic)
+    velocity += impulse / (mass > 1e-4f ? mass : 1e-4f);
 }
 
 void Rigidbody::add_angular_impulse(glm::vec3 impulse) {

@@ -13,7 +13,7 @@ namespace prairie {
 class SceneEvent {
  public:
   struct Call {
-    Handle<Object> target;  // an object or a component
+    Handle<Object> target;           // an object or a component
     const TypeInfo* type = nullptr;  // the component type on an object target, or null
     std::string op;
     Value arg;
@@ -26,7 +26,9 @@ class SceneEvent {
   void add_call(Call c) { calls_.push_back(std::move(c)); }
   ListenerId add_listener(std::function<void()> fn);
   void remove_listener(ListenerId id);
-  void remove_all_listeners() { listeners_.clear(); }  // code listeners only, as the content ones are data
+  void remove_all_listeners() {
+    listeners_.clear();
+  }  // code listeners only, as the content ones are data
   void invoke();
   size_t call_count() const { return calls_.size(); }
   size_t listener_count() const { return listeners_.size(); }

@@ -33,7 +33,9 @@ class Task {
     WaitCondition wait;
     uint64_t id = 0;  // the engine's id of the running sequence
     std::exception_ptr error;
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Task get_return_object() {
+      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -81,7 +83,9 @@ struct SequenceHandle {
 struct WaitAwaiter {
   WaitCondition cond;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Task::promise_type> h) { h.promise().wait = std::move(cond); }
+  void await_suspend(std::coroutine_handle<Task::promise_type> h) {
+    h.promise().wait = std::move(cond);
+  }
   void await_resume() const noexcept {}
 };
 

@@ -18,11 +18,14 @@ void Settings::merge_file(const std::string& path) {
   for (auto& [k, v] : j.items()) values_[k] = v;
 }
 
-void Settings::set(std::string_view key, nlohmann::json value) { values_[std::string(key)] = std::move(value); }
+void Settings::set(std::string_view key, nlohmann::json value) {
+  values_[std::string(key)] = std::move(value);
+}
 
 void Settings::set_from_flag(std::string_view kv) {
   auto eq = kv.find('=');
-  if (eq == std::string_view::npos || eq == 0) throw std::runtime_error("--set expects KEY=VALUE, got '" + std::string(kv) + "'");
+  if (eq == std::string_view::npos || eq == 0)
+    throw std::runtime_error("--set expects KEY=VALUE, got '" + std::string(kv) + "'");
   std::string key(kv.substr(0, eq));
   std::string val(kv.substr(eq + 1));
   nlohmann::json j = nlohmann::json::parse(val, nullptr, false);
@@ -30,7 +33,9 @@ void Settings::set_from_flag(std::string_view kv) {
   values_[key] = j;
 }
 
-bool Settings::has(std::string_view key) const { return values_.contains(std::string(key)); }
+bool Settings::has(std::string_view key) const {
+  return values_.contains(std::string(key));
+}
 
 std::string Settings::get_string(std::string_view key, std::string_view def) const {
   auto it = values_.find(std::string(key));

@@ -17,7 +17,9 @@ class Text16 {
   size_t length() const { return s_.size(); }
   bool empty() const { return s_.empty(); }
   char16_t operator[](size_t i) const { return s_[i]; }
-  Text16 substr(size_t pos, size_t n = std::u16string::npos) const { return Text16(s_.substr(pos, n)); }
+  Text16 substr(size_t pos, size_t n = std::u16string::npos) const {
+    return Text16(s_.substr(pos, n));
+  }
   Text16& operator+=(const Text16& o) {
     s_ += o.s_;
     return *this;

@@ -7,6 +7,7 @@
 namespace prairie {
 
 void transcript_note(std::string_view category, std::string_view text);
-void set_transcript_listener(std::function<void(std::string_view category, std::string_view text)> fn);
+void set_transcript_listener(
+    std::function<void(std::string_view category, std::string_view text)> fn);
 
 }  // namespace prairie

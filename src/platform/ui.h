@@ -36,7 +36,15 @@ class Text : public Component {
   int alignment = 4;  // 0..8: rows top to bottom, columns left to right; 4 is centred
   static void bind(ClassBuilder<Text>& b);
   void set_text(Text16 t) { text = std::move(t); }
+  void set_text_utf8(std::string_view utf8) { text = Text16::from_utf8(utf8); }
   std::string utf8() const { return text.utf8(); }
+  // Lengths count 16-bit units, as typing letter by letter does.
+  size_t length() const { return text.length(); }
+  void append(const Text16& more) { text += more; }
+  void append(char16_t unit) { text += unit; }
+  void append_utf8(std::string_view utf8) { text += Text16::from_utf8(utf8); }
+  void clear() { text = Text16(); }
+  bool equals(const Text16& other) const { return text == other; }
 };
 
 class Image : public Component {
@@ -56,6 +64,25 @@ class Button : public Component {
   // A click: runs the listeners when the button can be pressed. Returns whether it ran them.
   bool click();
 };
+
+// Pointer down and up on a control (hold buttons): scene events from content and listeners
+// from code. The window and the script's hold command deliver them.
+class EventTrigger : public Component {
+ public:
+  SceneEvent onPointerDown;
+  SceneEvent onPointerUp;
+  static void bind(ClassBuilder<EventTrigger>& b);
+  void on_ui_pointer_down() override;
+  void on_ui_pointer_up() override;
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
+// Delivers pointer down or up to every live component of a control, as a touch on it would.
+void send_pointer_down(GameObject& control);
+void send_pointer_up(GameObject& control);
 
 class InputField : public Component {
  public:

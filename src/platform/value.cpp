@@ -58,7 +58,9 @@ std::string Value::describe() const {
       Object* o = HandleTable::lookup(h);
       return o ? o->describe() : "none";
     }
-    std::string operator()(glm::vec3 p) const { return fmt::format("({:g}, {:g}, {:g})", p.x, p.y, p.z); }
+    std::string operator()(glm::vec3 p) const {
+      return fmt::format("({:g}, {:g}, {:g})", p.x, p.y, p.z);
+    }
   };
   return std::visit(V{}, v);
 }

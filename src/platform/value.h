@@ -26,7 +26,9 @@ struct Value {
   Value(glm::vec3 p) : v(p) {}
 
   bool is_none() const { return v.index() == 0; }
-  bool is_number() const { return std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v); }
+  bool is_number() const {
+    return std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v);
+  }
   bool is_string() const { return std::holds_alternative<std::string>(v); }
   bool is_handle() const { return std::holds_alternative<HandleId>(v); }
   // Conversions used when an argument meets a typed parameter; a none value gives the zero.

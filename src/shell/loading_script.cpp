@@ -29,8 +29,9 @@ void LoadingScript::start() {
     store.set_int(keys::Mode1, 0);
     store.set_int(keys::CompletedLevelIndex, 0);
     store.set_int(keys::Setprofile, 0);
-    for (auto key : {keys::Hat, keys::waistcoat, keys::waistcoatmehroon, keys::waistcoatblue, keys::jeans,
-                     keys::jeansmehroon, keys::jeansblue, keys::gun, keys::shoes, keys::blueshoes, keys::blackhat})
+    for (auto key : {keys::Hat, keys::waistcoat, keys::waistcoatmehroon, keys::waistcoatblue,
+                     keys::jeans, keys::jeansmehroon, keys::jeansblue, keys::gun, keys::shoes,
+                     keys::blueshoes, keys::blackhat})
       store.set_int(key, 0);
     store.set_int(keys::FirstRun, 0);
     store.set_int(keys::switchscene, 0);
@@ -55,6 +56,8 @@ void LoadingScript::PrivacyAccept() {
   if (PrivacyPolicyPanel1) PrivacyPolicyPanel1->set_active(false);
 }
 
-void LoadingScript::LoadNextScene() { engine().load_scene(scenes::Menu); }
+void LoadingScript::LoadNextScene() {
+  engine().load_scene(scenes::Menu);
+}
 
 }  // namespace prairie

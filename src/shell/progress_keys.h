@@ -56,14 +56,19 @@ inline constexpr std::string_view FlagIndex = "FlagIndex";
 
 // The outfit items in the order of the shop's item buttons 0 to 10.
 inline constexpr std::array<std::string_view, 11> OutfitItems = {
-    Hat, shoes, waistcoat, jeans, gun, blackhat, blueshoes, waistcoatmehroon, waistcoatblue, jeansmehroon, jeansblue};
+    Hat,           shoes,        waistcoat, jeans, gun, blackhat, blueshoes, waistcoatmehroon,
+    waistcoatblue, jeansmehroon, jeansblue};
 
 // "Horse" followed by the index in decimal, no leading zeros: Horse(2) is "Horse2".
-inline std::string Horse(int index) { return "Horse" + std::to_string(index); }
+inline std::string Horse(int index) {
+  return "Horse" + std::to_string(index);
+}
 
 }  // namespace prairie::keys
 
 namespace prairie {
 // The progress store of the running game.
-inline ProgressStore& progress() { return engine().store(); }
+inline ProgressStore& progress() {
+  return engine().store();
+}
 }  // namespace prairie

@@ -8,8 +8,9 @@ inline constexpr int Mission = 2;
 inline constexpr int Bottle = 3;  // also loaded by the name "BottleLevel"
 inline constexpr int Story = 4;
 
-inline constexpr const char* GameScene = "GameScene";      // level selection
-inline constexpr const char* BottleLevel = "BottleLevel";  // the bottle scene, restarted behind a fade
-inline constexpr const char* NewLevel = "NewLevel";        // the darts scene
+inline constexpr const char* GameScene = "GameScene";  // level selection
+inline constexpr const char* BottleLevel =
+    "BottleLevel";                                   // the bottle scene, restarted behind a fade
+inline constexpr const char* NewLevel = "NewLevel";  // the darts scene
 
 }  // namespace prairie::scenes

@@ -45,7 +45,8 @@ TEST(Content, EveryScenePlaysWithoutErrors) {
     e.load_scene_now(entry.index);
     for (int i = 0; i < 60; ++i) e.step(1.0f / 60);
     auto lines = LogCapture::get().lines();
-    for (size_t i = before; i < lines.size(); ++i) EXPECT_LT(lines[i].level, spdlog::level::err) << lines[i].text;
+    for (size_t i = before; i < lines.size(); ++i)
+      EXPECT_LT(lines[i].level, spdlog::level::err) << lines[i].text;
   }
 }
 

@@ -37,7 +37,8 @@ TEST_F(Lifecycle, FrameOrderIsInputPhysicsStartUpdateCallsSequencesAnimationLate
   r->start_sequence(r->Ticks());
   hook_log().clear();
   e.step(e.fixed_delta_time());
-  EXPECT_EQ(hook_log(), (Log{"physics", "r:start", "r:update", "r:call", "r:seq", "animation", "r:late"}));
+  EXPECT_EQ(hook_log(),
+            (Log{"physics", "r:start", "r:update", "r:call", "r:seq", "animation", "r:late"}));
 
   // A destroy asked for during the frame happens at its end, after the late hooks.
   hook_log().clear();
@@ -46,7 +47,8 @@ TEST_F(Lifecycle, FrameOrderIsInputPhysicsStartUpdateCallsSequencesAnimationLate
   e.run_as_input([&] { e.destroy(go); });
   EXPECT_TRUE(h.is_set());
   e.step(e.fixed_delta_time());
-  EXPECT_EQ(hook_log(), (Log{"physics", "r:update", "r:call", "r:seq", "animation", "r:late", "r:disable", "r:destroy"}));
+  EXPECT_EQ(hook_log(), (Log{"physics", "r:update", "r:call", "r:seq", "animation", "r:late",
+                             "r:disable", "r:destroy"}));
   EXPECT_FALSE(h.is_set());
 }
 
@@ -64,7 +66,8 @@ TEST_F(Lifecycle, InactiveObjectIsCreatedAtFirstActivationAndEnabledAtEveryOne) 
   e.step(0.02f);
   parent->set_active(false);
   parent->set_active(true);
-  EXPECT_EQ(hook_log(), (Log{"r:awake", "r:enable", "r:start", "r:update", "r:late", "r:disable", "r:enable"}));
+  EXPECT_EQ(hook_log(),
+            (Log{"r:awake", "r:enable", "r:start", "r:update", "r:late", "r:disable", "r:enable"}));
 
   // Switched off and on many times, it is created once and started once.
   hook_log().clear();
@@ -111,7 +114,8 @@ TEST_F(Lifecycle, ObjectCreatedDuringUpdateStartsNextFrame) {
   };
   e.create_object("A")->add_component<Spawner>();
   e.step(0.02f);
-  EXPECT_EQ(hook_log(), (Log{"r:awake", "r:enable"})) << "no start, update or late hook until the next frame";
+  EXPECT_EQ(hook_log(), (Log{"r:awake", "r:enable"}))
+      << "no start, update or late hook until the next frame";
   hook_log().clear();
   e.step(0.02f);
   EXPECT_EQ(hook_log(), (Log{"r:start", "r:update", "r:late"}));

@@ -18,7 +18,9 @@ class Survivor : public Behaviour {
   std::string note;
   int fired = 0;
   static void bind(ClassBuilder<Survivor>& b) {
-    b.field("note", &Survivor::note).static_field("Instance", &Survivor::Instance).op("Fire", &Survivor::Fire);
+    b.field("note", &Survivor::note)
+        .static_field("Instance", &Survivor::Instance)
+        .op("Fire", &Survivor::Fire);
   }
   void awake() override {
     ++created;
@@ -37,19 +39,25 @@ int Survivor::created = 0;
 struct TestEntry {
   std::string name;
   float speed = 0;
-  static void bind(ClassBuilder<TestEntry>& b) { b.field("name", &TestEntry::name).field("speed", &TestEntry::speed); }
+  static void bind(ClassBuilder<TestEntry>& b) {
+    b.field("name", &TestEntry::name).field("speed", &TestEntry::speed);
+  }
 };
 class TestNumbers : public Asset {
  public:
   std::vector<int> prices;
   std::vector<TestEntry> entries;
-  static void bind(ClassBuilder<TestNumbers>& b) { b.field("prices", &TestNumbers::prices).field("entries", &TestNumbers::entries); }
+  static void bind(ClassBuilder<TestNumbers>& b) {
+    b.field("prices", &TestNumbers::prices).field("entries", &TestNumbers::entries);
+  }
 };
 class EventHolder : public Behaviour {
  public:
   TestNumbers* numbers = nullptr;
   SceneEvent onFire;
-  static void bind(ClassBuilder<EventHolder>& b) { b.field("numbers", &EventHolder::numbers).field("onFire", &EventHolder::onFire); }
+  static void bind(ClassBuilder<EventHolder>& b) {
+    b.field("numbers", &EventHolder::numbers).field("onFire", &EventHolder::onFire);
+  }
 };
 
 }  // namespace prairie::testing
@@ -91,7 +99,8 @@ TEST_F(Scenes, ContentBuildsObjectsComponentsReferencesTemplatesAndAssets) {
   GameObject* crate = e->find("/Crate");
   ASSERT_TRUE(crate);
   EXPECT_EQ(crate->position(), glm::vec3(5, 0, 0));
-  EXPECT_EQ(crate->get_component<Recorder>()->other.get(), e->find("/Crate/Lid")) << "template ids are local to the copy";
+  EXPECT_EQ(crate->get_component<Recorder>()->other.get(), e->find("/Crate/Lid"))
+      << "template ids are local to the copy";
 
   auto* holder = e->find("/Button")->get_component<EventHolder>();
   ASSERT_TRUE(holder->numbers);
@@ -222,7 +231,8 @@ TEST_P(ContentErrors, NameTheFileAndThePath) {
   fs::create_directories(dir / "scenes");
   fs::copy(fs::path(fixture_content()) / "templates", dir / "templates");
   fs::copy(fs::path(fixture_content()) / "data", dir / "data");
-  std::ofstream(dir / "build.json") << R"({"scenes": [{"index": 0, "name": "S", "file": "scenes/s.json"}]})";
+  std::ofstream(dir / "build.json")
+      << R"({"scenes": [{"index": 0, "name": "S", "file": "scenes/s.json"}]})";
   std::ofstream(dir / "scenes/s.json") << GetParam().scene;
   Content c(dir.string());
   c.load_build_list();
@@ -239,14 +249,28 @@ TEST_P(ContentErrors, NameTheFileAndThePath) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentErrors,
     ::testing::Values(
-        BadCase{R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "/objects/0/components/0/type: unknown type 'Nope'"},
-        BadCase{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"lable": "x"}}]}]})", "/objects/0/components/0/fields/lable: Recorder has no field 'lable'"},
-        BadCase{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"label": 3}}]}]})", "/fields/label: expected a string"},
-        BadCase{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"fired": "many"}}]}]})", "/fields/fired: expected an integer"},
-        BadCase{R"({"objects": [{"children": [{"components": [{"type": "Recorder", "fields": {"other": "#ghost"}}]}]}]})", "/objects/0/children/0/components/0/fields/other: dangling reference #ghost"},
-        BadCase{R"({"objects": [{"components": [{"type": "EventHolder", "fields": {"onFire": [{"target": "#x", "call": "Recorder.Nope"}]}}]}]})", "Recorder has no operation 'Nope'"},
-        BadCase{R"({"objects": [{"components": [{"type": "EventHolder", "fields": {"numbers": "data/missing.json"}}]}]})", "/fields/numbers: missing asset file data/missing.json"},
-        BadCase{R"({"objects": [{"components": [{"type": "EventHolder", "fields": {"numbers": "templates/crate.json"}}]}]})", "/fields/numbers: templates/crate.json is not a data asset"},
+        BadCase{R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                "/objects/0/components/0/type: unknown type 'Nope'"},
+        BadCase{
+            R"({"objects": [{"components": [{"type": "Recorder", "fields": {"lable": "x"}}]}]})",
+            "/objects/0/components/0/fields/lable: Recorder has no field 'lable'"},
+        BadCase{R"({"objects": [{"components": [{"type": "Recorder", "fields": {"label": 3}}]}]})",
+                "/fields/label: expected a string"},
+        BadCase{
+            R"({"objects": [{"components": [{"type": "Recorder", "fields": {"fired": "many"}}]}]})",
+            "/fields/fired: expected an integer"},
+        BadCase{
+            R"({"objects": [{"children": [{"components": [{"type": "Recorder", "fields": {"other": "#ghost"}}]}]}]})",
+            "/objects/0/children/0/components/0/fields/other: dangling reference #ghost"},
+        BadCase{
+            R"({"objects": [{"components": [{"type": "EventHolder", "fields": {"onFire": [{"target": "#x", "call": "Recorder.Nope"}]}}]}]})",
+            "Recorder has no operation 'Nope'"},
+        BadCase{
+            R"({"objects": [{"components": [{"type": "EventHolder", "fields": {"numbers": "data/missing.json"}}]}]})",
+            "/fields/numbers: missing asset file data/missing.json"},
+        BadCase{
+            R"({"objects": [{"components": [{"type": "EventHolder", "fields": {"numbers": "templates/crate.json"}}]}]})",
+            "/fields/numbers: templates/crate.json is not a data asset"},
         BadCase{R"({"objects": [{"nmae": "A"}]})", "/objects/0/nmae: unknown key"},
         BadCase{R"({"objects": [{"layer": "Nowhere"}]})", "/objects/0/layer: unknown layer"},
         BadCase{"{\"objects\": [\n  {\"name\": \"A\",}\n]}", "line 2"}));

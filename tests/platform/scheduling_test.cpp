@@ -105,16 +105,19 @@ TEST_F(Scheduling, SequencesWaitOnScaledOrRealTimeAndNest) {
   w->start_sequence(w->Scaled());
   w->start_sequence(w->Real());
   w->start_sequence(w->Outer());
-  EXPECT_EQ(w->seen, (std::vector<std::string>{"outer-begin"})) << "a sequence runs to its first wait at once";
+  EXPECT_EQ(w->seen, (std::vector<std::string>{"outer-begin"}))
+      << "a sequence runs to its first wait at once";
   e.set_time_scale(0);
   run(1.5);
-  EXPECT_EQ(w->seen, (std::vector<std::string>{"outer-begin", "real"})) << "real waits run on while paused";
+  EXPECT_EQ(w->seen, (std::vector<std::string>{"outer-begin", "real"}))
+      << "real waits run on while paused";
   e.set_time_scale(1);
   run(1.05);
   EXPECT_EQ(w->seen.back(), "scaled");
   w->flag = true;
   run(0.05);
-  EXPECT_EQ(w->seen, (std::vector<std::string>{"outer-begin", "real", "scaled", "inner", "outer-end"}));
+  EXPECT_EQ(w->seen,
+            (std::vector<std::string>{"outer-begin", "real", "scaled", "inner", "outer-end"}));
   EXPECT_EQ(e.running_sequence_count(), 0u);
 }
 
@@ -128,7 +131,8 @@ TEST_F(Scheduling, SequencesStopWhenTheObjectIsDeactivatedOrDestroyed) {
   go->set_active(false);
   go->set_active(true);
   run(0.05);
-  EXPECT_EQ(std::count(hook_log().begin(), hook_log().end(), "r:seq"), 3) << "deactivation ended the sequence";
+  EXPECT_EQ(std::count(hook_log().begin(), hook_log().end(), "r:seq"), 3)
+      << "deactivation ended the sequence";
   EXPECT_EQ(e.running_sequence_count(), 0u);
 
   SequenceHandle h = r->start_sequence("Ticks");

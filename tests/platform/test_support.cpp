@@ -28,7 +28,9 @@ Task Recorder::Ticks() {
   }
 }
 
-void Quiet::bind(ClassBuilder<Quiet>& b) { b.field("value", &Quiet::value); }
+void Quiet::bind(ClassBuilder<Quiet>& b) {
+  b.field("value", &Quiet::value);
+}
 
 }  // namespace prairie::testing
 

@@ -61,6 +61,8 @@ inline EngineOptions bare_options() {
   return o;
 }
 
-inline std::string fixture_content() { return std::string(PRAIRIE_TEST_DATA_DIR) + "/content"; }
+inline std::string fixture_content() {
+  return std::string(PRAIRIE_TEST_DATA_DIR) + "/content";
+}
 
 }  // namespace prairie::testing

@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 class Boot : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("prairie-boot-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("prairie-boot-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -61,12 +62,28 @@ TEST_F(Boot, ContinuePressedTwiceLoadsTheMenuOnce) {
 TEST_F(Boot, FirstRunDefaultsAreWrittenInOrder) {
   launch();
   std::vector<std::string> written;
-  e->store().on_change = [&](std::string_view, std::string_view key, std::string_view) { written.emplace_back(key); };
+  e->store().on_change = [&](std::string_view, std::string_view key, std::string_view) {
+    written.emplace_back(key);
+  };
   play(0.1);
-  std::vector<std::string> want = {"Onetimeprivacy", "Mode1",  "CompletedLevelIndex", "Setprofile", "Hat",
-                                   "waistcoat",      "waistcoatmehroon", "waistcoatblue", "jeans", "jeansmehroon",
-                                   "jeansblue",      "gun",    "shoes",  "blueshoes", "blackhat", "FirstRun",
-                                   "switchscene",    "LevelRestart"};
+  std::vector<std::string> want = {"Onetimeprivacy",
+                                   "Mode1",
+                                   "CompletedLevelIndex",
+                                   "Setprofile",
+                                   "Hat",
+                                   "waistcoat",
+                                   "waistcoatmehroon",
+                                   "waistcoatblue",
+                                   "jeans",
+                                   "jeansmehroon",
+                                   "jeansblue",
+                                   "gun",
+                                   "shoes",
+                                   "blueshoes",
+                                   "blackhat",
+                                   "FirstRun",
+                                   "switchscene",
+                                   "LevelRestart"};
   EXPECT_EQ(written, want);
   e->store().on_change = nullptr;
   play(10);
@@ -80,11 +97,13 @@ TEST_F(Boot, DamagedSaveIsMovedAsideAndTheGameStartsFresh) {
   play(0.1);
   EXPECT_EQ(e->store().get_int(keys::Onetimeprivacy), 1) << "a fresh store means a first launch";
   bool moved = false;
-  for (auto& f : fs::directory_iterator(dir)) moved |= f.path().filename().string().find("damaged") != std::string::npos;
+  for (auto& f : fs::directory_iterator(dir))
+    moved |= f.path().filename().string().find("damaged") != std::string::npos;
   EXPECT_TRUE(moved);
   bool said = false;
   auto lines = LogCapture::get().lines();
-  for (size_t i = before; i < lines.size(); ++i) said |= lines[i].text.find("damaged") != std::string::npos;
+  for (size_t i = before; i < lines.size(); ++i)
+    said |= lines[i].text.find("damaged") != std::string::npos;
   EXPECT_TRUE(said);
 }
 

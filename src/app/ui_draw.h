@@ -1,0 +1,62 @@
+#pragma once
+// Draws the game's interface from its UI model with Dear ImGui's draw lists, and turns the
+// mouse into the same presses, holds, clicks and typing the automation script makes: a click
+// on a drawn button calls Button::click() as input, a press and release on a control deliver
+// pointer down and up, and a text input takes typing and ends its edit on Enter or a click
+// elsewhere.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "app/ui_layout.h"
+#include "platform/handle.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace prairie {
+
+class Engine;
+class InputField;
+class TextureCache;
+
+// The interface font baked at a few sizes; text is drawn from the nearest larger one.
+struct UiFonts {
+  std::vector<std::pair<float, ImFont*>> baked;  // by size, ascending
+  ImFont* pick(float px) const;
+};
+
+// The smallest text drawn, in pixels at 1280x720 (phones set smaller sizes than a desktop
+// can read).
+inline constexpr float kMinTextPx = 12;
+
+class UiDraw {
+ public:
+  struct Pointer {
+    glm::vec2 pos{-1};  // window pixels, y down
+    bool down = false;
+  };
+  // Lays out and draws every canvas into `dl`. With `interactive` off (a script is playing,
+  // or the game is paused) it only draws.
+  void frame(Engine& e, glm::vec2 screen, const Pointer& p, bool interactive, ImDrawList* dl,
+             const UiFonts& fonts, TextureCache& textures);
+  // The pointer is over a control that takes presses (so the world should not see them).
+  bool pointer_over_ui() const { return over_; }
+  bool editing_text() const;
+  const UiLayout& layout() const { return layout_; }
+
+ private:
+  void finish_edit(Engine& e);
+  void draw_input_editor(Engine& e, const UiNode& n, const UiFonts& fonts);
+
+  UiLayout layout_;
+  Handle<GameObject> pressed_;
+  Handle<InputField> editing_;
+  std::string edit_buf_;
+  bool edit_focus_ = false, edit_was_active_ = false;
+  bool over_ = false, was_down_ = false;
+};
+
+}  // namespace prairie

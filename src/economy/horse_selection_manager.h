@@ -1,0 +1,51 @@
+#pragma once
+// The horse coin shop: browse the horses left and right, buy the shown one with coins or a
+// rewarded ad, and ride out to the mission scene. Unlocks are saved as "UnlockedCars".
+#include <string_view>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/ui.h"
+
+namespace prairie {
+
+class HorseSelectionManager : public Behaviour {
+ public:
+  static Handle<HorseSelectionManager> instance;
+  std::vector<Handle<GameObject>> AllHorse;
+  Handle<GameObject> SelectBtn, HorseLoading, PriceBar, CoinsBuyButton, WatchADButton,
+      InsufficientCurrencyPanel;
+  Handle<Text> CoinsPrice, CoinText;
+  std::vector<int> HorsePrices;
+  int currentIndex = 0;
+
+  static void bind(ClassBuilder<HorseSelectionManager>& b);
+  void awake() override;
+  void start() override;
+
+  void LeftButton();
+  void RightButton();
+  void SelectHorse(int carIndex);
+  void CheckAndBuyCar();
+  void OnWatchvideo();
+  void OnAdRewardGranted();
+  void OnNextButton();
+
+  bool is_unlocked(int horse) const;
+  const std::vector<int>& unlocked() const { return unlockedHorse; }
+
+  // The unlock list as stored: pieces that are not whole integers are skipped, duplicates
+  // collapse, the stored order is kept.
+  static std::vector<int> parse_unlocked(std::string_view text);
+
+ private:
+  void UpdateHorseDisplay();
+  void CheckCarLockStatus();
+  void UnlockCar(int index);
+  void LoadUnlockedCars();
+  void SaveUnlockedCars();
+
+  std::vector<int> unlockedHorse;  // a set kept in the order its members arrived
+};
+
+}  // namespace prairie

@@ -1,0 +1,31 @@
+#pragma once
+// The connectivity watch: polls the network every 2 s of game time (so not while paused) for
+// the whole run and shows the no-connection panel while there is none. The panel's buttons
+// open the system's settings and quit.
+#include "platform/behaviour.h"
+
+namespace prairie {
+
+class CorvaneCheckInternetConnection : public Behaviour {
+ public:
+  Handle<GameObject> NoInternetConnectionPanel;
+  static Handle<CorvaneCheckInternetConnection> instance;
+
+  static void bind(ClassBuilder<CorvaneCheckInternetConnection>& b);
+  void awake() override;
+  void start() override;
+
+  bool IsInternetAvailable();
+  void OpenSettings();
+  void OnExitBtn();
+  bool connected() const { return isInternetConnected; }
+
+ private:
+  void OpenMainSettings();
+  void HandleConnectionChange(bool isConnected);
+  Task CheckConnectionRoutine();
+  bool isInternetConnected = false;
+  bool duplicate_ = false;
+};
+
+}  // namespace prairie

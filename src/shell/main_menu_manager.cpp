@@ -1,0 +1,169 @@
+#include "shell/main_menu_manager.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "platform/engine.h"
+#include "services/ads_controller.h"
+#include "shell/progress_keys.h"
+#include "shell/scene_map.h"
+
+namespace prairie {
+
+Handle<MainMenuManager> MainMenuManager::Instance;
+
+int32_t add_to_coins(int64_t delta) {
+  int64_t total = static_cast<int64_t>(progress().get_int(keys::Coins)) + delta;
+  total = std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max());
+  progress().set_int(keys::Coins, static_cast<int32_t>(total));
+  return static_cast<int32_t>(total);
+}
+
+void MainMenuManager::bind(ClassBuilder<MainMenuManager>& b) {
+  b.field("CreditsPanel", &MainMenuManager::CreditsPanel)
+      .field("quitPanel", &MainMenuManager::quitPanel)
+      .field("horseScreenLoading", &MainMenuManager::horseScreenLoading)
+      .field("horseBackScreenLoading", &MainMenuManager::horseBackScreenLoading)
+      .field("ProfilePanel", &MainMenuManager::ProfilePanel)
+      .field("horseCanvas", &MainMenuManager::horseCanvas)
+      .field("mainMenuCanvas", &MainMenuManager::mainMenuCanvas)
+      .field("MenuCoinsText", &MainMenuManager::MenuCoinsText)
+      .field("ShopCoinsText", &MainMenuManager::ShopCoinsText)
+      .field("DailyrewardCoinsText", &MainMenuManager::DailyrewardCoinsText)
+      .field("HorseCoinsText", &MainMenuManager::HorseCoinsText)
+      .field("ProfileCoinsText", &MainMenuManager::ProfileCoinsText)
+      .static_field("Instance", &MainMenuManager::Instance)
+      .op("ContinueGameButton", &MainMenuManager::ContinueGameButton)
+      .op("LoadScene", &MainMenuManager::LoadScene)
+      .op("NewGameButton", &MainMenuManager::NewGameButton)
+      .op("HorseSelectionPanell", &MainMenuManager::HorseSelectionPanell)
+      .op("BackFromHorseSelection", &MainMenuManager::BackFromHorseSelection)
+      .op("CloseHorseLoading", &MainMenuManager::CloseHorseLoading)
+      .op("CloseHorseLoadingBack", &MainMenuManager::CloseHorseLoadingBack)
+      .op("TurnOnCreditPanel", &MainMenuManager::TurnOnCreditPanel)
+      .op("CloseCreditBtn", &MainMenuManager::CloseCreditBtn)
+      .op("OpenQuitPanel", &MainMenuManager::OpenQuitPanel)
+      .op("CloseQuitPanel", &MainMenuManager::CloseQuitPanel)
+      .op("QuitApp", &MainMenuManager::QuitApp)
+      .op("PrivacyPolicy", &MainMenuManager::PrivacyPolicy)
+      .op("MoreGames", &MainMenuManager::MoreGames)
+      .op("RateUs", &MainMenuManager::RateUs)
+      .op("DoubleReward", &MainMenuManager::DoubleReward)
+      .op("DoubleRewardOnAd", &MainMenuManager::DoubleRewardOnAd)
+      .op("UpdateCash", &MainMenuManager::UpdateCash);
+}
+PRAIRIE_TYPE(MainMenuManager)
+
+namespace {
+void set_active(const Handle<GameObject>& h, bool on) {
+  if (GameObject* g = h.get()) g->set_active(on);
+}
+}  // namespace
+
+void MainMenuManager::awake() {
+  Instance = Handle<MainMenuManager>(this);
+}
+
+void MainMenuManager::start() {
+  ProgressStore& store = progress();
+  if (!store.has(keys::FirstTime)) store.set_int(keys::FirstTime, 0);
+  if (store.get_int(keys::FirstTime) == 0) {
+    store.set_int(keys::Coins, 100);  // a set, not an addition: the starting purse
+    store.set_int(keys::FirstTime, 1);
+    UpdateCash();
+  }
+  UpdateCash();
+  store.set_int(keys::Mode1, 1);
+}
+
+void MainMenuManager::LoadScene() {
+  ProgressStore& store = progress();
+  if (store.get_int(keys::FirstRun) == 0) {
+    // The very first play: offer the profile instead of starting a level.
+    set_active(ProfilePanel, true);
+    store.set_int(keys::FirstRun, 1);
+    return;
+  }
+  if (store.get_int(keys::CompletedLevelIndex) == 4) {
+    engine().load_scene(scenes::Bottle);
+    return;
+  }
+  engine().load_scene(store.get_int(keys::Mode1) == 1 ? scenes::Story : scenes::Mission);
+}
+
+void MainMenuManager::open_horse_screen() {
+  set_active(mainMenuCanvas, false);
+  set_active(horseCanvas, true);
+  set_active(horseScreenLoading, true);
+}
+
+void MainMenuManager::NewGameButton() {
+  open_horse_screen();
+  progress().set_int(keys::LevelNumber, 0);  // coins, completed levels, horses and outfits stay
+  if (AdsController* ads = AdsController::Instance()) ads->ShowLargeBanner();
+  call_later("CloseHorseLoading", kHorseLoadingSeconds);
+}
+
+void MainMenuManager::HorseSelectionPanell() {
+  open_horse_screen();
+  call_later("CloseHorseLoading", kHorseLoadingSeconds);
+}
+
+void MainMenuManager::BackFromHorseSelection() {
+  set_active(horseBackScreenLoading, true);
+  set_active(mainMenuCanvas, true);
+  set_active(horseCanvas, false);
+  call_later("CloseHorseLoadingBack", kHorseLoadingSeconds);
+}
+
+void MainMenuManager::CloseHorseLoading() {
+  set_active(horseScreenLoading, false);
+}
+void MainMenuManager::CloseHorseLoadingBack() {
+  set_active(horseBackScreenLoading, false);
+}
+void MainMenuManager::TurnOnCreditPanel() {
+  set_active(CreditsPanel, true);
+}
+void MainMenuManager::CloseCreditBtn() {
+  set_active(CreditsPanel, false);
+}
+void MainMenuManager::OpenQuitPanel() {
+  set_active(quitPanel, true);
+}
+void MainMenuManager::CloseQuitPanel() {
+  set_active(quitPanel, false);
+}
+void MainMenuManager::QuitApp() {
+  engine().device().quit();
+}
+
+void MainMenuManager::PrivacyPolicy() {
+  engine().device().open_url(engine().settings().get_string(kPrivacyPolicyUrlSetting));
+}
+void MainMenuManager::MoreGames() {
+  engine().device().open_url(engine().settings().get_string(kDeveloperPageUrlSetting));
+}
+void MainMenuManager::RateUs() {
+  engine().device().open_url(engine().settings().get_string(kStorePageUrlSetting));
+}
+
+void MainMenuManager::DoubleReward() {
+  AdsController* ads = AdsController::Instance();
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("doublecoins");
+}
+
+void MainMenuManager::DoubleRewardOnAd() {
+  add_to_coins(100);
+  UpdateCash();
+}
+
+void MainMenuManager::UpdateCash() {
+  Text16 shown = Text16::from_utf8(std::to_string(progress().get_int(keys::Coins)));
+  for (const Handle<Text>* label :
+       {&ShopCoinsText, &DailyrewardCoinsText, &HorseCoinsText, &ProfileCoinsText, &MenuCoinsText})
+    if (Text* t = label->get()) t->set_text(shown);
+}
+
+}  // namespace prairie

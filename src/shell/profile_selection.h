@@ -1,0 +1,40 @@
+#pragma once
+// The player's profile on the menu: a typed name, an avatar and a flag. The name and avatar
+// are copied onto the menu's panels; the panel is confirmed by its button or a rewarded ad.
+#include <vector>
+
+#include "platform/asset.h"
+#include "platform/behaviour.h"
+#include "platform/ui.h"
+
+namespace prairie {
+
+class ProfileSelection : public Behaviour {
+ public:
+  Handle<InputField> inputfield;
+  Handle<Text> SetnameText, HorseSelectionName, ShopName, DailyReawardsName;
+  Handle<GameObject> Avatarpannel;
+  std::vector<Sprite*> proflieImage;
+  Handle<Image> setprofileImage, MainMenuProfile, HorseSelectionprofile, ShopProfile,
+      DailyReawardsProfile, ProfilePanelImage;
+  std::vector<Handle<GameObject>> currentselector;
+  Handle<GameObject> mainmenu, profilepannel, Panel;
+
+  static Handle<ProfileSelection> instance;
+
+  static void bind(ClassBuilder<ProfileSelection>& b);
+  void awake() override;
+  void start() override;
+
+  void okbtn();
+  void AdonClick();
+  void getAvatargindex(int index);
+  void getFlagIndex(int index);
+  // The end of editing of the name field.
+  void NameEntered(const Text16& name);
+
+ private:
+  void show_name(const Text16& name);
+};
+
+}  // namespace prairie
