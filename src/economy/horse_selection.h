@@ -1,5 +1,5 @@
 #pragma once
-// The horse picker: four horses in a fixed cycle, each with a picture, a specification card,
+// The horse picker: four horses in a fixed cycle, each with a picture, a stats card,
 // a model and lock badges. The chosen horse goes straight to "CurrentHorse"; unlocks by ad are
 // one "Horse<n>" key per horse.
 #include <vector>

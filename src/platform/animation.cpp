@@ -256,6 +256,49 @@ std::string StateMachineBehaviour::describe() const {
 }
 PRAIRIE_TYPE(StateMachineBehaviour)
 
+void StateParameter::bind(ClassBuilder<StateParameter>& b) {
+  b.field("parameter", &StateParameter::parameter)
+      .field("setOnEnter", &StateParameter::set_on_enter)
+      .field("onEnter", &StateParameter::on_enter)
+      .field("setOnExit", &StateParameter::set_on_exit)
+      .field("onExit", &StateParameter::on_exit);
+}
+PRAIRIE_TYPE(StateParameter)
+
+void StateParameter::on_state_enter(Animator& a, const AnimatorStateInfo&, int) {
+  if (set_on_enter) apply(a, on_enter);
+}
+
+void StateParameter::on_state_exit(Animator& a, const AnimatorStateInfo&, int) {
+  if (set_on_exit) apply(a, on_exit);
+}
+
+void StateParameter::apply(Animator& a, float v) const {
+  int i = a.controller ? a.controller->parameter_index(parameter) : -1;
+  if (i < 0) {
+    // The setters log the unknown name, with the object it is on.
+    a.set_bool(parameter, v != 0);
+    return;
+  }
+  switch (a.controller->parameters[i].type) {
+    case AnimatorParameterType::kFloat:
+      a.set_float(parameter, v);
+      break;
+    case AnimatorParameterType::kInt:
+      a.set_integer(parameter, static_cast<int>(std::lround(v)));
+      break;
+    case AnimatorParameterType::kBool:
+      a.set_bool(parameter, v != 0);
+      break;
+    case AnimatorParameterType::kTrigger:
+      if (v != 0)
+        a.set_trigger(parameter);
+      else
+        a.reset_trigger(parameter);
+      break;
+  }
+}
+
 // ---- the animator ---------------------------------------------------------------------------
 
 Animator::Animator() = default;

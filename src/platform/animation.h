@@ -150,6 +150,26 @@ class StateMachineBehaviour : public Asset {
   std::string describe() const override;
 };
 
+// A state hook that sets a controller parameter when its state is entered and, optionally,
+// when it is left: a bool reads any value but 0 as true, a trigger is set (or reset by 0), an
+// int takes the value rounded.
+//   {"type": "StateParameter", "fields": {"parameter": "Walking", "onEnter": 1,
+//                                         "setOnExit": true, "onExit": 0}}
+class StateParameter : public StateMachineBehaviour {
+ public:
+  std::string parameter;
+  bool set_on_enter = true;
+  float on_enter = 1;
+  bool set_on_exit = false;
+  float on_exit = 0;
+  static void bind(ClassBuilder<StateParameter>& b);
+  void on_state_enter(Animator& a, const AnimatorStateInfo&, int) override;
+  void on_state_exit(Animator& a, const AnimatorStateInfo&, int) override;
+
+ private:
+  void apply(Animator& a, float v) const;
+};
+
 class Animator : public Component {
  public:
   AnimatorController* controller = nullptr;

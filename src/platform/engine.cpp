@@ -69,7 +69,7 @@ Engine::Engine(EngineOptions opts)
     StoreOpenResult r = store_.open(opts_.data_dir);
     if (r.recovered) spdlog::warn("{}", r.message);
   }
-  persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+  persistent_ = std::make_unique<Scene>("Survivors", -1);
   persistent_->loaded_ = true;
   scene_ = std::make_unique<Scene>("Untitled", -1);
   scene_->loaded_ = true;
@@ -449,7 +449,7 @@ void Engine::destroy_now(Object* o) {
   spdlog::warn("destroy: {} cannot be destroyed", o->describe());
 }
 
-void Engine::dont_destroy_on_load(GameObject* go) {
+void Engine::keep_across_loads(GameObject* go) {
   if (!go) return;
   GameObject* root = go->root();
   if (root->scene_ == persistent_.get() || !root->scene_) return;

@@ -136,7 +136,7 @@ class Engine {
                           GameObject* parent = nullptr);
   void destroy(Object* o);  // at the end of the frame (at once when called outside a frame)
   void destroy_immediate(Object* o);
-  void dont_destroy_on_load(GameObject* go);
+  void keep_across_loads(GameObject* go);
   // "/Root/Child" in the active scene, then among the objects that survive loads.
   GameObject* find(std::string_view path) const;
   std::vector<GameObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;

@@ -289,35 +289,35 @@ std::optional<glm::vec3> NavMesh::sample_position(glm::vec3 p, float max_distanc
 
 // ---- agents ---------------------------------------------------------------------------------
 
-void NavMeshAgent::bind(ClassBuilder<NavMeshAgent>& b) {
-  b.field("speed", &NavMeshAgent::speed)
-      .field("angularSpeed", &NavMeshAgent::angular_speed)
-      .field("acceleration", &NavMeshAgent::acceleration)
-      .field("stoppingDistance", &NavMeshAgent::stopping_distance)
-      .field("isStopped", &NavMeshAgent::is_stopped)
-      .field("updateRotation", &NavMeshAgent::update_rotation)
-      .field("destination", &NavMeshAgent::destination)
-      .field("remainingDistance", &NavMeshAgent::remaining_distance)
-      .op("ResetPath", &NavMeshAgent::reset_path);
+void NavAgent::bind(ClassBuilder<NavAgent>& b) {
+  b.field("speed", &NavAgent::speed)
+      .field("angularSpeed", &NavAgent::angular_speed)
+      .field("acceleration", &NavAgent::acceleration)
+      .field("stoppingDistance", &NavAgent::stopping_distance)
+      .field("isStopped", &NavAgent::is_stopped)
+      .field("updateRotation", &NavAgent::update_rotation)
+      .field("destination", &NavAgent::destination)
+      .field("remainingDistance", &NavAgent::remaining_distance)
+      .op("ResetPath", &NavAgent::reset_path);
 }
-PRAIRIE_TYPE(NavMeshAgent)
+PRAIRIE_TYPE(NavAgent)
 
-NavMeshAgent::NavMeshAgent() = default;
+NavAgent::NavAgent() = default;
 
-NavMeshAgent::~NavMeshAgent() {
+NavAgent::~NavAgent() {
   if (registered_ && Engine::has_current())
     if (auto* s = engine().system<NavigationSystem>()) s->remove(*this);
 }
 
-void NavMeshAgent::on_enable() {
+void NavAgent::on_enable() {
   if (auto* s = engine().system<NavigationSystem>()) s->add(*this);
 }
 
-void NavMeshAgent::on_disable() {
+void NavAgent::on_disable() {
   if (auto* s = engine().system<NavigationSystem>()) s->remove(*this);
 }
 
-void NavMeshAgent::forget() {
+void NavAgent::forget() {
   corridor_.reset();
   mesh_ = nullptr;
   has_path_ = on_mesh_ = complete_ = false;
@@ -326,7 +326,7 @@ void NavMeshAgent::forget() {
   velocity_ = glm::vec3(0);
 }
 
-bool NavMeshAgent::place(glm::vec3 p) {
+bool NavAgent::place(glm::vec3 p) {
   has_path_ = complete_ = false;
   remaining_distance = 0;
   on_mesh_ = false;
@@ -344,7 +344,7 @@ bool NavMeshAgent::place(glm::vec3 p) {
   return true;
 }
 
-bool NavMeshAgent::warp(glm::vec3 p) {
+bool NavAgent::warp(glm::vec3 p) {
   if (!place(p)) return false;
   const float* q = corridor_->getPos();
   game_object().set_position({q[0], q[1], q[2]});
@@ -352,13 +352,13 @@ bool NavMeshAgent::warp(glm::vec3 p) {
   return true;
 }
 
-void NavMeshAgent::reset_path() {
+void NavAgent::reset_path() {
   has_path_ = complete_ = false;
   remaining_distance = 0;
   if (corridor_ && on_mesh_) corridor_->reset(corridor_->getFirstPoly(), corridor_->getPos());
 }
 
-bool NavMeshAgent::set_destination(glm::vec3 target) {
+bool NavAgent::set_destination(glm::vec3 target) {
   destination = requested_ = target;
   has_path_ = complete_ = false;
   remaining_distance = 0;
@@ -384,7 +384,7 @@ bool NavMeshAgent::set_destination(glm::vec3 target) {
   return true;
 }
 
-std::vector<glm::vec3> NavMeshAgent::corner_line() const {
+std::vector<glm::vec3> NavAgent::corner_line() const {
   float corners[3 * kMaxCorners];
   unsigned char flags[kMaxCorners];
   dtPolyRef polys[kMaxCorners];
@@ -401,7 +401,7 @@ std::vector<glm::vec3> NavMeshAgent::corner_line() const {
   return line;
 }
 
-void NavMeshAgent::step(float dt) {
+void NavAgent::step(float dt) {
   if (!mesh_) return;
   GameObject& go = game_object();
   if (go.transform_version() != version_) {  // moved by someone else: start from there
@@ -560,7 +560,7 @@ void NavigationSystem::scene_unloading(Scene&) {
   mesh_.reset();
 }
 
-void NavigationSystem::add(NavMeshAgent& a) {
+void NavigationSystem::add(NavAgent& a) {
   if (a.registered_) return;
   a.registered_ = true;
   agents_.push_back(&a);
@@ -570,7 +570,7 @@ void NavigationSystem::add(NavMeshAgent& a) {
   a.version_ = a.game_object().transform_version();
 }
 
-void NavigationSystem::remove(NavMeshAgent& a) {
+void NavigationSystem::remove(NavAgent& a) {
   if (!a.registered_) return;
   a.registered_ = false;
   std::erase(agents_, &a);
@@ -578,9 +578,9 @@ void NavigationSystem::remove(NavMeshAgent& a) {
 }
 
 void NavigationSystem::animation_step(float dt) {
-  std::vector<Handle<NavMeshAgent>> list(agents_.begin(), agents_.end());
+  std::vector<Handle<NavAgent>> list(agents_.begin(), agents_.end());
   for (auto& h : list)
-    if (NavMeshAgent* a = h.get(); a && a->registered_) a->step(dt);
+    if (NavAgent* a = h.get(); a && a->registered_) a->step(dt);
 }
 
 }  // namespace prairie

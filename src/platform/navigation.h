@@ -81,7 +81,7 @@ class NavMesh {
   int polygons_ = 0;
 };
 
-class NavMeshAgent : public Component {
+class NavAgent : public Component {
  public:
   float speed = 3.5f;
   float angular_speed = 120;  // degrees per second
@@ -91,9 +91,9 @@ class NavMeshAgent : public Component {
   bool update_rotation = true;
   glm::vec3 destination{0};      // written in code or content: the agent replans next frame
   float remaining_distance = 0;  // along the path; 0 without one
-  static void bind(ClassBuilder<NavMeshAgent>& b);
-  NavMeshAgent();
-  ~NavMeshAgent() override;
+  static void bind(ClassBuilder<NavAgent>& b);
+  NavAgent();
+  ~NavAgent() override;
 
   void on_enable() override;
   void on_disable() override;
@@ -135,13 +135,13 @@ class NavigationSystem : public EngineSystem {
   bool rebuild(const NavBuildSettings& s = {});
   const NavMesh* mesh() const { return mesh_ && !mesh_->empty() ? mesh_.get() : nullptr; }
 
-  void add(NavMeshAgent& a);
-  void remove(NavMeshAgent& a);
+  void add(NavAgent& a);
+  void remove(NavAgent& a);
 
  private:
   Engine& engine_;
   std::unique_ptr<NavMesh> mesh_;
-  std::vector<NavMeshAgent*> agents_;
+  std::vector<NavAgent*> agents_;
 };
 
 }  // namespace prairie

@@ -91,7 +91,7 @@ AdsController* AdsController::Instance() {
   AdsController* c = engine().find_first<AdsController>();
   if (c) {
     _instance = Handle<AdsController>(c);
-    engine().dont_destroy_on_load(c->owner());
+    engine().keep_across_loads(c->owner());
   }
   return c;
 }

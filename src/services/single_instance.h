@@ -12,7 +12,7 @@ bool keep_first_instance(Handle<T>& registered, T* self) {
   T* first = registered.get();
   if (!first) {
     registered = Handle<T>(self);
-    engine().dont_destroy_on_load(self->owner());
+    engine().keep_across_loads(self->owner());
     return true;
   }
   if (first == self) return true;

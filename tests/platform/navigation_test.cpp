@@ -33,7 +33,7 @@ TEST_F(NavigationTest, AgentWalksAroundAnObstacleAndStopsWithinItsStoppingDistan
   ground_with_wall();
   GameObject* g = e.create_object("Walker");
   g->set_position({-8, 0, 0});
-  auto* a = g->add_component<NavMeshAgent>();
+  auto* a = g->add_component<NavAgent>();
   a->speed = 4;
   a->stopping_distance = 0.5f;
   ASSERT_TRUE(a->is_on_navmesh());
@@ -65,7 +65,7 @@ TEST_F(NavigationTest, DestinationWrittenAsAFieldReplansAndPauseHoldsAgents) {
   ground_with_wall();
   GameObject* g = e.create_object("Walker");
   g->set_position({-8, 0, 10});
-  auto* a = g->add_component<NavMeshAgent>();
+  auto* a = g->add_component<NavAgent>();
   a->destination = {-8, 0, 14};
   e.step(0.1f);
   EXPECT_TRUE(a->has_path());
@@ -111,7 +111,7 @@ TEST_F(NavigationTest, SceneWithoutWalkableGeometryHasNoMeshAndAgentsFailQuietly
   EXPECT_EQ(nav().mesh(), nullptr);
   EXPECT_FALSE(NavMesh::sample_position({0, 0, 0}, 100));
   GameObject* g = e.create_object("Walker");
-  auto* a = g->add_component<NavMeshAgent>();
+  auto* a = g->add_component<NavAgent>();
   EXPECT_FALSE(a->is_on_navmesh());
   EXPECT_FALSE(a->set_destination({5, 0, 5}));
   EXPECT_FALSE(a->has_path());

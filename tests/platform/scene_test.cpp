@@ -29,7 +29,7 @@ class Survivor : public Behaviour {
       return;
     }
     Instance = this;
-    engine().dont_destroy_on_load(&game_object());
+    engine().keep_across_loads(&game_object());
   }
   void Fire() { ++fired; }
 };
