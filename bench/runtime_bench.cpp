@@ -65,7 +65,6 @@ void BM_DelayedCalls(benchmark::State& st) {
   Engine e(bare());
   std::vector<Ticker*> ts;
   for (int i = 0; i < 100; ++i) ts.push_back(e.create_object("t")->add_component<Ticker>());
-  ts[0]->set_enabled(true);
   for (auto _ : st) {
     for (int i = 0; i < kCount; ++i) ts[i % 100]->call_later("Tick", 0.001f * (i % 10));
     e.step(0.02f);

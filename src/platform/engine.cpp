@@ -136,11 +136,9 @@ void Engine::run_starts() {
   batch.swap(start_queue_);
   for (auto& h : batch) {
     Component* c = h.get();
-    if (!c || c->started_ || !c->live_) {
-      if (c && !c->started_ && !c->live_)
-        continue;  // disabled before its first frame: starts when live again
-      continue;
-    }
+    // Gone, already started, or switched off before its first frame (queued again when it
+    // next goes live).
+    if (!c || c->started_ || !c->live_) continue;
     c->started_ = true;
     if (c->hooks_ & kHookStart) guarded(c, "start", [c] { c->start(); });
   }
@@ -477,20 +475,16 @@ GameObject* Engine::find(std::string_view path) const {
 }
 
 std::vector<GameObject*> Engine::find_with_tag(std::string_view tag, bool include_inactive) const {
+  // Depth first, in scene order: the active scene, then the survivors.
   std::vector<GameObject*> out;
-  std::vector<GameObject*> stack;
-  for (Scene* s : {scene_.get(), persistent_.get()})
-    if (s)
-      for (auto it = s->roots_.rbegin(); it != s->roots_.rend(); ++it) stack.push_back(it->get());
-  std::reverse(stack.begin(), stack.end());
-  // Depth-first in scene order.
-  std::vector<GameObject*> order;
   std::function<void(GameObject*)> walk = [&](GameObject* g) {
     if (g->destroying_ || (!include_inactive && !g->active_in_hierarchy())) return;
     if (g->tag() == tag) out.push_back(g);
     for (auto& c : g->children_) walk(c.get());
   };
-  for (GameObject* g : stack) walk(g);
+  for (Scene* s : {scene_.get(), persistent_.get()})
+    if (s)
+      for (auto& r : s->roots_) walk(r.get());
   return out;
 }
 
