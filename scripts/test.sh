@@ -10,7 +10,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRAIRIE_SANITIZE=ON -DPRAIRIE_BENCH=OFF >/dev/null
 else
   dir="$top/build"
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # Optimised, without debug info: the tests do not need it and it is a quarter of the build.
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build "$dir" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

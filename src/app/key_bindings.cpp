@@ -103,6 +103,13 @@ bool KeyBindings::bind(std::string_view action, std::string_view key) {
   return true;
 }
 
+std::vector<std::string> KeyBindings::actions_for_key(std::string_view key) const {
+  std::vector<std::string> out;
+  for (auto& [action, k] : keys_)
+    if (k == key) out.push_back(action);
+  return out;
+}
+
 std::vector<std::string> KeyBindings::game_keys_for(std::string_view key) const {
   std::vector<std::string> out;
   for (auto& a : actions())

@@ -33,6 +33,8 @@ class KeyBindings {
   void reset();
   const std::map<std::string, std::string, std::less<>>& all() const { return keys_; }
 
+  // The actions bound to `key` (none, or one: no key does two things).
+  std::vector<std::string> actions_for_key(std::string_view key) const;
   // The key names the game should see when the player presses `key`.
   std::vector<std::string> game_keys_for(std::string_view key) const;
 

@@ -8,9 +8,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/gl_api.h"
+#include "app/navmesh_view.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
+#include "platform/navigation.h"
 #include "platform/renderer.h"
 
 namespace prairie {
@@ -101,6 +103,7 @@ WorldRenderer::~WorldRenderer() {
   };
   for (auto& [k, m] : builtin_) drop(m);
   for (auto& [k, m] : assets_) drop(m);
+  if (navmesh_.vao) drop(navmesh_);
   if (program_) gl::DeleteProgram(program_);
 }
 
@@ -176,6 +179,41 @@ const WorldRenderer::GpuMesh* WorldRenderer::gpu_mesh(const std::string& builtin
     it = builtin_.emplace(builtin, upload(d)).first;
   }
   return &it->second;
+}
+
+// Expects the debug state set by draw(): lines, unlit, white texture.
+void WorldRenderer::draw_navmesh(Engine& e) {
+  auto* nav = e.system<NavigationSystem>();
+  const NavMesh* mesh = nav ? nav->mesh() : nullptr;
+  std::vector<glm::vec3> tris = mesh ? navmesh_triangles(*mesh) : std::vector<glm::vec3>{};
+  std::vector<float> key;
+  key.reserve(tris.size() * 3);
+  for (auto& p : tris) key.insert(key.end(), {p.x, p.y, p.z});
+  if (key != navmesh_key_) {
+    if (navmesh_.vao) {
+      gl::DeleteBuffers(1, &navmesh_.vbo);
+      gl::DeleteBuffers(1, &navmesh_.ibo);
+      gl::DeleteVertexArrays(1, &navmesh_.vao);
+      navmesh_ = {};
+    }
+    navmesh_key_ = std::move(key);
+    if (!tris.empty()) {
+      MeshData d;
+      for (auto& p : tris) {
+        d.indices.push_back(static_cast<uint32_t>(d.vertices.size()));
+        d.vertices.push_back({p, glm::vec3(0, 1, 0), glm::vec2(0)});
+      }
+      navmesh_ = upload(d);
+    }
+  }
+  if (!navmesh_.vao) return;
+  // Lifted a little so the lines are not lost in the ground they lie on.
+  glm::mat4 model = glm::translate(glm::mat4(1), glm::vec3(0, 0.05f, 0));
+  const glm::vec4 orange(1, 0.55f, 0.1f, 1);
+  gl::UniformMatrix4fv(uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
+  gl::Uniform4fv(uniform("u_color"), 1, glm::value_ptr(orange));
+  gl::BindVertexArray(navmesh_.vao);
+  gl::DrawElements(GL_TRIANGLES, navmesh_.count, GL_UNSIGNED_INT, nullptr);
 }
 
 int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
@@ -295,6 +333,7 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
       gl::BindVertexArray(m->vao);
       gl::DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
     }
+    draw_navmesh(e);
     gl::PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   }
   gl::BindVertexArray(0);

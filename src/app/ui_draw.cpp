@@ -182,38 +182,57 @@ void UiDraw::draw_input_editor(Engine& e, const UiNode& n, const UiFonts& fonts)
     edit_was_active_ = active;
 }
 
-void UiDraw::frame(Engine& e, glm::vec2 screen, const Pointer& p, bool interactive, ImDrawList* dl,
+void UiDraw::press(Engine& e, glm::vec2 pos) {
+  const UiNode* hit = hit_test(layout_, layout_.to_canvas(pos));
+  if (!hit || ImGui::GetIO().WantCaptureMouse) return;
+  if (editing_text()) finish_edit(e);
+  GameObject* target = hit->object;
+  pressed_ = Handle<GameObject>(target);
+  e.run_as_input([&] { send_pointer_down(*target); });
+  if (auto* f = target->get_component<InputField>();
+      f && f->interactable && f->is_active_and_enabled()) {
+    editing_ = Handle<InputField>(f);
+    edit_buf_ = f->text.utf8();
+    edit_focus_ = true;
+    edit_was_active_ = false;
+  }
+}
+
+void UiDraw::release(Engine& e, glm::vec2 pos, bool interactive) {
+  GameObject* g = pressed_.get();
+  pressed_ = {};
+  if (!g) return;
+  const UiNode* hit = pos.x >= 0 ? hit_test(layout_, layout_.to_canvas(pos)) : nullptr;
+  Button* over = hit ? button_of(hit->object) : nullptr;
+  Button* b = button_of(g);
+  e.run_as_input([&] { send_pointer_up(*g); });
+  // A click: released over the button it was pressed on.
+  if (interactive && b && b == over) e.run_as_input([&] { b->click(); });
+}
+
+void UiDraw::frame(Engine& e, glm::vec2 screen, const Pointer& p,
+                   const std::vector<PointerEdge>& edges, bool interactive, ImDrawList* dl,
                    const UiFonts& fonts, TextureCache& textures) {
   layout_ = layout_canvases(e, screen);
+  for (const PointerEdge& ed : edges) {
+    if (ed.down && interactive)
+      press(e, ed.pos);
+    else if (!ed.down)
+      release(e, ed.pos, interactive);
+    else
+      continue;
+    // What a press did may have switched controls on or off (or removed them).
+    layout_ = layout_canvases(e, screen);
+  }
+  // A control held while the pointer went to something over the interface is let go.
+  if (!p.down && pressed_.get()) {
+    release(e, glm::vec2(-1), false);
+    layout_ = layout_canvases(e, screen);
+  }
   glm::vec2 cp = layout_.to_canvas(p.pos);
   const UiNode* hit = p.pos.x >= 0 ? hit_test(layout_, cp) : nullptr;
   over_ = hit != nullptr;
   Button* hovered = hit ? button_of(hit->object) : nullptr;
-  bool pressed_edge = p.down && !was_down_, released_edge = !p.down && was_down_;
-  was_down_ = p.down;
-
-  if (interactive && pressed_edge && hit && !ImGui::GetIO().WantCaptureMouse) {
-    if (editing_text()) finish_edit(e);
-    GameObject* target = hit->object;
-    pressed_ = Handle<GameObject>(target);
-    e.run_as_input([&] { send_pointer_down(*target); });
-    if (auto* f = target->get_component<InputField>();
-        f && f->interactable && f->is_active_and_enabled()) {
-      editing_ = Handle<InputField>(f);
-      edit_buf_ = f->text.utf8();
-      edit_focus_ = true;
-      edit_was_active_ = false;
-    }
-  }
-  if (released_edge) {
-    if (GameObject* g = pressed_.get()) {
-      Button* b = button_of(g);
-      e.run_as_input([&] { send_pointer_up(*g); });
-      // A click: released over the button it was pressed on.
-      if (interactive && b && b == hovered) e.run_as_input([&] { b->click(); });
-    }
-    pressed_ = {};
-  }
   if (!interactive && editing_text()) editing_ = {};
 
   const Button* pressed_button = pressed_.get() ? button_of(pressed_.get()) : nullptr;

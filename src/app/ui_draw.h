@@ -38,10 +38,17 @@ class UiDraw {
     glm::vec2 pos{-1};  // window pixels, y down
     bool down = false;
   };
-  // Lays out and draws every canvas into `dl`. With `interactive` off (a script is playing,
-  // or the game is paused) it only draws.
-  void frame(Engine& e, glm::vec2 screen, const Pointer& p, bool interactive, ImDrawList* dl,
-             const UiFonts& fonts, TextureCache& textures);
+  // A press or release of the button as it happened. A quick click brings both within one
+  // frame, so presses are taken from these and not from the state at drawing time.
+  struct PointerEdge {
+    glm::vec2 pos{-1};
+    bool down = false;
+  };
+  // Lays out and draws every canvas into `dl`, after applying the frame's presses and
+  // releases in order. With `interactive` off (a script is playing, or the game is paused) it
+  // only draws and lets go of a held control.
+  void frame(Engine& e, glm::vec2 screen, const Pointer& p, const std::vector<PointerEdge>& edges,
+             bool interactive, ImDrawList* dl, const UiFonts& fonts, TextureCache& textures);
   // The pointer is over a control that takes presses (so the world should not see them).
   bool pointer_over_ui() const { return over_; }
   bool editing_text() const;
@@ -49,6 +56,8 @@ class UiDraw {
 
  private:
   void finish_edit(Engine& e);
+  void press(Engine& e, glm::vec2 pos);
+  void release(Engine& e, glm::vec2 pos, bool interactive);
   void draw_input_editor(Engine& e, const UiNode& n, const UiFonts& fonts);
 
   UiLayout layout_;
@@ -56,7 +65,7 @@ class UiDraw {
   Handle<InputField> editing_;
   std::string edit_buf_;
   bool edit_focus_ = false, edit_was_active_ = false;
-  bool over_ = false, was_down_ = false;
+  bool over_ = false;
 };
 
 }  // namespace prairie

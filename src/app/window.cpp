@@ -6,12 +6,15 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <cfloat>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include <fmt/format.h>
@@ -21,11 +24,15 @@
 #include "app/frame_clock.h"
 #include "app/gl_api.h"
 #include "app/key_bindings.h"
+#include "app/minimap_draw.h"
+#include "app/minimap_view.h"
 #include "app/options.h"
 #include "app/png_codec.h"
 #include "app/renderer_gl.h"
+#include "app/touch_controls.h"
 #include "app/ui_draw.h"
 #include "app/window_panels.h"
+#include "app/window_script.h"
 #include "app/window_settings.h"
 #include "platform/audio.h"
 #include "platform/automation.h"
@@ -64,10 +71,17 @@ struct FrameStats {
 
 const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class Client {
+class Client : public WindowScriptHost {
  public:
   Client(const AppOptions& o, SDL_Window* w, WindowSettings s, std::string settings_path)
       : o_(o), window_(w), settings_(std::move(s)), settings_path_(std::move(settings_path)) {}
+
+  glm::vec2 screen_size() const override {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+  }
+  void set_live_input(bool live) override { live_input_ = live; }
 
   bool init(std::string* error);
   int play(Engine& e);
@@ -76,6 +90,7 @@ class Client {
  private:
   void handle_events(Engine& e, bool interactive);
   void key(Engine& e, const SDL_KeyboardEvent& k, bool interactive);
+  void draw_key_badges(const WindowSettings& s);
   void release_all_keys(Engine& e);
   // Draws one frame of the window; false once the window should close.
   void present(Engine& e, bool interactive);
@@ -87,7 +102,8 @@ class Client {
   }
   void take_screenshot(int w, int h);
   void print_stats() const {
-    for (auto& [scene, st] : stats_) std::cerr << "frame time in " << scene << ": " << st.text() << "\n";
+    for (auto& [scene, st] : stats_)
+      std::cerr << "frame time in " << scene << ": " << st.text() << "\n";
   }
 
   const AppOptions& o_;
@@ -103,8 +119,12 @@ class Client {
   FrameClock clock_{1.0 / 60.0};
 
   bool quit_ = false, paused_ = false, show_colliders_ = false, shot_taken_ = false;
+  bool live_input_ = false;      // while a script plays: the mouse and keys play too
+  bool playing_script_ = false;  // the script owns the clock: nothing pauses it
   int exit_code_ = 0;
   UiDraw::Pointer pointer_;
+  std::vector<UiDraw::PointerEdge> edges_;  // presses and releases since the last frame
+  TouchControls touch_;
   bool world_pointer_down_ = false;
   std::map<std::string, std::vector<std::string>> held_;  // physical key -> game keys fed
   double frame_sim_ms_ = 0;
@@ -168,6 +188,7 @@ void Client::release_all_keys(Engine& e) {
   for (auto& [k, games] : held_)
     for (auto& g : games) e.input().queue_key(g, false);
   held_.clear();
+  touch_.release_all(e);
 }
 
 void Client::key(Engine& e, const SDL_KeyboardEvent& k, bool interactive) {
@@ -180,6 +201,7 @@ void Client::key(Engine& e, const SDL_KeyboardEvent& k, bool interactive) {
       for (auto& g : it->second) e.input().queue_key(g, false);
       held_.erase(it);
     }
+    for (auto& action : settings_.bindings.actions_for_key(name)) touch_.release(e, action);
     return;
   }
   if (k.repeat) return;
@@ -192,7 +214,7 @@ void Client::key(Engine& e, const SDL_KeyboardEvent& k, bool interactive) {
     return;
   }
   if (!interactive) return;
-  if (name == "escape") {
+  if (name == "escape" && !playing_script_) {
     paused_ = !paused_;
     panels_.close_settings();
     if (paused_) release_all_keys(e);
@@ -200,6 +222,11 @@ void Client::key(Engine& e, const SDL_KeyboardEvent& k, bool interactive) {
     return;
   }
   if (paused_ || ui_.editing_text() || ImGui::GetIO().WantTextInput) return;
+  // A key whose on-screen control is showing presses that control instead.
+  bool pressed_control = false;
+  for (auto& action : settings_.bindings.actions_for_key(name))
+    pressed_control = touch_.press(e, action) || pressed_control;
+  if (pressed_control) return;
   auto games = settings_.bindings.game_keys_for(name);
   for (auto& g : games) e.input().queue_key(g, true);
   held_[name] = games;
@@ -219,7 +246,7 @@ void Client::handle_events(Engine& e, bool interactive) {
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           release_all_keys(e);
-          if (interactive && settings_.pause_on_focus_loss) paused_ = true;
+          if (interactive && !playing_script_ && settings_.pause_on_focus_loss) paused_ = true;
         }
         break;
       case SDL_KEYDOWN:
@@ -236,6 +263,7 @@ void Client::handle_events(Engine& e, bool interactive) {
         if (ev.button.button != SDL_BUTTON_LEFT) break;
         pointer_.pos = {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)};
         pointer_.down = ev.type == SDL_MOUSEBUTTONDOWN;
+        edges_.push_back({pointer_.pos, pointer_.down});
         if (!interactive || paused_) break;
         // The world sees presses that no control took; it always sees the release of its own.
         if (pointer_.down && !ui_.pointer_over_ui() && !ImGui::GetIO().WantCaptureMouse) {
@@ -251,6 +279,33 @@ void Client::handle_events(Engine& e, bool interactive) {
         break;
       default:
         break;
+    }
+  }
+}
+
+// The key of each on-screen control, in a small tag at its top right corner.
+void Client::draw_key_badges(const WindowSettings& s) {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const UiLayout& l = ui_.layout();
+  for (auto& [action, handle] : touch_.on_screen()) {
+    GameObject* g = handle.get();
+    if (!g) continue;
+    // The jump key fires when there is no jump control: that tag goes on the fire control.
+    if (action == "jump" && touch_.control_for("fire") == g) continue;
+    std::string label = s.bindings.key_for(action);
+    if (action == "fire" && touch_.control_for("jump") == g)
+      label += " / " + s.bindings.key_for("jump");
+    for (const UiNode& n : l.nodes) {
+      if (n.object != g) continue;
+      glm::vec2 tr = l.to_screen(glm::vec2(n.rotation * glm::vec3(n.rect.max, 1)));
+      ImFont* font = fonts_.pick(kMinTextPx + 2);
+      float px = std::max(kMinTextPx + 2, 16 * l.scale);
+      ImVec2 size = font->CalcTextSizeA(px, FLT_MAX, 0, label.c_str());
+      ImVec2 lo(tr.x - size.x - 8, tr.y - 4), hi(tr.x + 4, tr.y + size.y + 2);
+      dl->AddRectFilled(lo, hi, IM_COL32(20, 20, 20, 200), 4);
+      dl->AddText(font, px, ImVec2(lo.x + 6, lo.y + 3), IM_COL32(255, 255, 255, 255),
+                  label.c_str());
+      break;
     }
   }
 }
@@ -294,8 +349,15 @@ void Client::present(Engine& e, bool interactive) {
   bool covered = panels_.service_overlays(e, io.DisplaySize.x, io.DisplaySize.y);
   // The game's interface goes under the service overlays, which ImGui windows draw on top.
   UiDraw::Pointer p = covered ? UiDraw::Pointer{} : pointer_;
-  ui_.frame(e, {io.DisplaySize.x, io.DisplaySize.y}, p, interactive && !paused_ && !covered,
+  std::vector<UiDraw::PointerEdge> edges;
+  if (!covered) edges.swap(edges_);
+  edges_.clear();
+  ui_.frame(e, {io.DisplaySize.x, io.DisplaySize.y}, p, edges, interactive && !paused_ && !covered,
             ImGui::GetBackgroundDrawList(), fonts_, world_.textures());
+  touch_.update(ui_.layout());
+  draw_key_badges(settings_);
+  draw_minimap(ImGui::GetBackgroundDrawList(), gather_minimap(e), io.DisplaySize.x,
+               io.DisplaySize.y, e.real_time());
   if (interactive && paused_) {
     PanelResult r = panels_.pause_panel(settings_);
     if (r.settings_changed) save_settings();
@@ -312,7 +374,8 @@ void Client::present(Engine& e, bool interactive) {
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   double draw_ms = ms_since(t0);
-  stats_[e.active_scene() ? e.active_scene()->name() : ""].add(frame_sim_ms_, draw_ms, frame_steps_);
+  stats_[e.active_scene() ? e.active_scene()->name() : ""].add(frame_sim_ms_, draw_ms,
+                                                               frame_steps_);
   frame_sim_ms_ = 0;
   frame_steps_ = 0;
   if (screenshot_due(e)) take_screenshot(w, h);
@@ -341,7 +404,8 @@ int Client::play(Engine& e) {
 
   if (!o_.script.empty()) {
     // The script plays at the pace of the window and each of its frames is drawn, so a
-    // scenario can be watched. The mouse and keys only watch.
+    // scenario can be watched. The mouse and keys only watch, unless the script says
+    // `input live` (then a real pointer plays while the script awaits and checks).
     std::string text;
     std::stringstream ss;
     if (o_.script == "-") {
@@ -356,16 +420,18 @@ int Client::play(Engine& e) {
     }
     text = ss.str();
     e.set_render_callback([&] {
-      auto t = Clock::now();
-      handle_events(e, false);
+      handle_events(e, live_input_);
       if (quit_) e.device().quit();
       frame_steps_ = 1;
       frame_sim_ms_ = 0;
-      (void)t;
-      present(e, false);
+      present(e, live_input_);
       if (quit_) e.device().quit();
     });
+    set_window_script_host(this);
+    playing_script_ = true;
     int rc = runner.run(text, o_.script == "-" ? "<stdin>" : o_.script);
+    set_window_script_host(nullptr);
+    playing_script_ = false;
     if (rc != 0 && !shot_taken_) {
       std::cerr << runner.error_message() << "\n";
       e.set_render_callback(nullptr);
@@ -398,8 +464,7 @@ int Client::play(Engine& e) {
     present(e, true);
     if (deadline > 0 && e.real_time() + 1e-9 >= deadline) break;
   }
-  if (o_.verbose || !o_.screenshot_file.empty())
-    print_stats();
+  if (o_.verbose || !o_.screenshot_file.empty()) print_stats();
   return exit_code_;
 }
 
@@ -421,6 +486,16 @@ int run_window(const AppOptions& o) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "prairie: no display to open the game window on (" << SDL_GetError()
               << "); playing headless instead (--headless chooses that without trying)\n";
+    return kNoWindow;
+  }
+  // With no display SDL falls back to drawing off screen; that is no window for a player,
+  // unless it was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string_view dv = driver ? driver : "";
+  if ((dv == "offscreen" || dv == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+    std::cerr << "prairie: no display to open the game window on; playing headless instead "
+                 "(--headless chooses that without trying)\n";
+    SDL_Quit();
     return kNoWindow;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
