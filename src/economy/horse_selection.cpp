@@ -49,9 +49,6 @@ namespace {
 void set_image_active(const Handle<Image>& h, bool on) {
   if (Image* i = h.get()) i->game_object().set_active(on);
 }
-void set_active(const Handle<GameObject>& h, bool on) {
-  if (GameObject* g = h.get()) g->set_active(on);
-}
 }  // namespace
 
 void HorseSelection::awake() {

@@ -38,12 +38,6 @@ void HorseSelectionManager::bind(ClassBuilder<HorseSelectionManager>& b) {
 }
 PRAIRIE_TYPE(HorseSelectionManager)
 
-namespace {
-void set_active(const Handle<GameObject>& h, bool on) {
-  if (GameObject* g = h.get()) g->set_active(on);
-}
-}  // namespace
-
 std::vector<int> HorseSelectionManager::parse_unlocked(std::string_view text) {
   std::vector<int> out;
   while (true) {

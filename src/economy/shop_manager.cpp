@@ -30,9 +30,6 @@ void ShopManager::bind(ClassBuilder<ShopManager>& b) {
 PRAIRIE_TYPE(ShopManager)
 
 namespace {
-void set_active(const Handle<GameObject>& h, bool on) {
-  if (GameObject* g = h.get()) g->set_active(on);
-}
 bool is_hat(int slot) {
   return slot == 0 || slot == 5;
 }

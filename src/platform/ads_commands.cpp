@@ -144,7 +144,7 @@ void expect_consent_form(ScriptRunner& r, const Args& a) {
     r.fail(showing ? "the consent form is on screen" : "no consent form is on screen");
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool ads_commands_registered = [] {
   ScriptRunner::add_command("ads", ads, true);
   ScriptRunner::add_command("consent", consent, true);
   ScriptRunner::add_command("push", push, true);

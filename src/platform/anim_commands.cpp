@@ -34,7 +34,7 @@ Rider* the_rider(ScriptRunner& r, const ScriptRunner::Args& a) {
                      : "several riders and none is tagged \"Player\"; name one");
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool anim_commands_registered = [] {
   ScriptRunner::add_expect("param", [](ScriptRunner& r, const ScriptRunner::Args& a) {
     if (a.size() != 6 || a[4].text != "==") r.syntax("usage: expect param REF NAME == VALUE");
     GameObject* g = r.resolve_ref(a[2].text);

@@ -61,7 +61,7 @@ struct SystemRegistry {
   static bool add(std::string name, Factory f);
 };
 #define PRAIRIE_SYSTEM(T)                                                            \
-  [[maybe_unused]] static const bool PRAIRIE_CAT(prairie_system_, __LINE__) =        \
+  [[maybe_unused]] static const bool PRAIRIE_CAT(prairie_system_, __COUNTER__) =        \
       ::prairie::SystemRegistry::add(                                                \
           #T, [](::prairie::Engine& e) -> std::unique_ptr<::prairie::EngineSystem> { \
             return std::make_unique<T>(e);                                           \

@@ -238,6 +238,11 @@ class GameObject : public Object {
   uint64_t transform_version_ = 0;
 };
 
+// Switches a referenced object on or off; an unset reference skips the step.
+inline void set_active(const Handle<GameObject>& h, bool on) {
+  if (GameObject* g = h.get()) g->set_active(on);
+}
+
 // Rotation from Euler angles in degrees: about z, then x, then y (yaw last), +z forward, +y up.
 glm::quat quat_from_euler_deg(glm::vec3 deg);
 glm::vec3 euler_deg_from_quat(glm::quat q);  // each angle in [0, 360)

@@ -63,7 +63,8 @@ void PhysicsEvents::show() {
 }
 PRAIRIE_SYSTEM(PhysicsWorld)
 
-namespace {
+// Shared by the world's bookkeeping types below, so named rather than file-local.
+namespace physics_detail {
 
 constexpr float kMaxRay = 100000.0f;
 constexpr float kTouch = 1e-3f;  // contact distance that counts as touching
@@ -138,7 +139,8 @@ ShapeParams params_of(const Collider& c) {
   return p;
 }
 
-}  // namespace
+}  // namespace physics_detail
+using namespace physics_detail;
 
 struct Body;
 struct Part {

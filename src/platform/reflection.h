@@ -565,10 +565,10 @@ const TypeInfo& register_type(const char* name) {
 #define PRAIRIE_CAT(a, b) PRAIRIE_CAT2(a, b)
 // Registers a type under its C++ name. Place once, in the type's .cpp file.
 #define PRAIRIE_TYPE(T)                                                                     \
-  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __LINE__) = \
+  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __COUNTER__) = \
       ::prairie::register_type<T>(#T);
 #define PRAIRIE_TYPE_NAMED(T, NAME)                                                         \
-  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __LINE__) = \
+  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __COUNTER__) = \
       ::prairie::register_type<T>(NAME);
 
 }  // namespace prairie

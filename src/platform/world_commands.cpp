@@ -94,7 +94,7 @@ void expect_near(ScriptRunner& r, const ScriptRunner::Args& a) {
     r.fail(fmt::format("found them {:.3f} apart, at {} and {}", have, vec(p), vec(q)));
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool world_commands_registered = [] {
   ScriptRunner::add_command("load", load);
   ScriptRunner::add_command("move", move);
   ScriptRunner::add_command("touch", touch);

@@ -55,12 +55,6 @@ void MainMenuManager::bind(ClassBuilder<MainMenuManager>& b) {
 }
 PRAIRIE_TYPE(MainMenuManager)
 
-namespace {
-void set_active(const Handle<GameObject>& h, bool on) {
-  if (GameObject* g = h.get()) g->set_active(on);
-}
-}  // namespace
-
 void MainMenuManager::awake() {
   Instance = Handle<MainMenuManager>(this);
 }

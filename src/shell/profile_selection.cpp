@@ -34,12 +34,6 @@ void ProfileSelection::bind(ClassBuilder<ProfileSelection>& b) {
 }
 PRAIRIE_TYPE(ProfileSelection)
 
-namespace {
-void set_active(const Handle<GameObject>& h, bool on) {
-  if (GameObject* g = h.get()) g->set_active(on);
-}
-}  // namespace
-
 void ProfileSelection::awake() {
   instance = Handle<ProfileSelection>(this);
 }

@@ -58,15 +58,15 @@ void run_sql(const fs::path& db_path, const char* sql) {
 }
 
 // Routes the default logger into memory for the life of the object.
-class LogCapture {
+class StoreLogCapture {
  public:
-  LogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
+  StoreLogCapture() : sink_(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64)) {
     previous_ = spdlog::default_logger();
     auto logger = std::make_shared<spdlog::logger>("capture", sink_);
     logger->set_pattern("%l %v");
     spdlog::set_default_logger(logger);
   }
-  ~LogCapture() { spdlog::set_default_logger(previous_); }
+  ~StoreLogCapture() { spdlog::set_default_logger(previous_); }
   std::string text() const {
     std::string all;
     for (const std::string& line : sink_->last_formatted()) all += line;
@@ -153,7 +153,7 @@ TEST_F(ProgressStoreTest, KindsDoNotConvert) {
   store.open(dir());
   for (int first : {kInt, kString, kFloat}) {
     for (int last : {kInt, kString, kFloat}) {
-      SCOPED_TRACE(testing::Message() << "first " << first << ", last " << last);
+      SCOPED_TRACE(::testing::Message() << "first " << first << ", last " << last);
       const std::string key = "k" + std::to_string(first) + std::to_string(last);
       writers[first](store, key);
       writers[last](store, key);
@@ -363,7 +363,7 @@ TEST_F(ProgressStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     const std::string before = was_file ? read_file(db_path()) : "";
     const bool had_wal = fs::exists(db_path().string() + "-wal");
 
-    LogCapture log;
+    StoreLogCapture log;
     ProgressStore store;
     StoreOpenResult result = store.open(dir());
     ASSERT_TRUE(result.recovered);
@@ -479,7 +479,7 @@ TEST_F(ProgressStoreTest, FailedWriteIsLoggedAndChangesNothing) {
   ASSERT_EQ(sqlite3_open(db_path().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   {
-    LogCapture log;
+    StoreLogCapture log;
     store.set_int("gold", 2);
     store.delete_key("gold");
     EXPECT_NE(log.text().find("error progress store: could not set 'gold'"), std::string::npos)
@@ -536,7 +536,7 @@ TEST_F(ProgressStoreTest, WritesSurviveAKilledProcess) {
   uint64_t next = 0;
   for (int kill_no = 0; kill_no < 20; ++kill_no) {
     const int delay = delay_ms(rng);
-    SCOPED_TRACE(testing::Message() << "kill " << kill_no << " after " << delay << " ms");
+    SCOPED_TRACE(::testing::Message() << "kill " << kill_no << " after " << delay << " ms");
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
