@@ -234,8 +234,9 @@ void Client::key(Engine& e, const SDL_KeyboardEvent& k, bool interactive) {
 
 void Client::handle_events(Engine& e, bool interactive) {
   SDL_Event ev;
-  int h = 0;
-  SDL_GetWindowSize(window_, nullptr, &h);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  e.device().set_screen_size(w, h);  // world touches cast their ray through this screen
   while (SDL_PollEvent(&ev)) {
     ImGui_ImplSDL2_ProcessEvent(&ev);
     switch (ev.type) {

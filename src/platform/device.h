@@ -25,6 +25,16 @@ class Device {
   void set_target_frame_rate(int fps) { target_fps_ = fps; }
   int target_frame_rate() const { return target_fps_; }
   int refresh_rate() const { return refresh_rate_; }
+  // The screen in pixels, as pointer positions count them. The window reports its size;
+  // headless runs keep the size the window opens at.
+  void set_screen_size(int w, int h) {
+    if (w > 0 && h > 0) {
+      screen_w_ = w;
+      screen_h_ = h;
+    }
+  }
+  int screen_width() const { return screen_w_; }
+  int screen_height() const { return screen_h_; }
   void set_refresh_rate(int hz) { refresh_rate_ = hz; }
 
   // Whether the network can be reached. Headless runs and tests set it; the desktop reads the
@@ -48,6 +58,7 @@ class Device {
   bool keep_awake_ = false;
   int target_fps_ = -1;
   int refresh_rate_ = 60;
+  int screen_w_ = 1280, screen_h_ = 720;
   bool reachable_ = true;
   bool reachable_fixed_ = false;
   int settings_opened_ = 0;

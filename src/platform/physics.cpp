@@ -438,8 +438,11 @@ struct PhysicsWorld::Impl {
 // ---- the main camera ------------------------------------------------------------------------
 
 namespace {
-// The window does not report its size to the runtime yet; this is the size it opens at.
-constexpr glm::vec2 kScreen{1280, 720};
+// The screen the pointer lives on: the window's size, or the size it opens at when headless.
+glm::vec2 screen() {
+  const Device& d = engine().device();
+  return {static_cast<float>(d.screen_width()), static_cast<float>(d.screen_height())};
+}
 
 struct Eye {
   glm::vec3 position;
@@ -461,8 +464,9 @@ std::optional<ViewRay> main_camera_ray(glm::vec2 px) {
   auto eye = main_eye();
   if (!eye) return std::nullopt;
   float t = std::tan(glm::radians(eye->fov) * 0.5f);
-  float aspect = kScreen.x / kScreen.y;
-  glm::vec2 ndc = px / kScreen * 2.0f - 1.0f;
+  glm::vec2 size = screen();
+  float aspect = size.x / size.y;
+  glm::vec2 ndc = px / size * 2.0f - 1.0f;
   glm::vec3 local = glm::normalize(glm::vec3(ndc.x * t * aspect, ndc.y * t, 1));
   return ViewRay{eye->position, glm::normalize(eye->rotation * local)};
 }
@@ -473,9 +477,10 @@ std::optional<glm::vec2> main_camera_screen_point(glm::vec3 world) {
   glm::vec3 local = glm::inverse(eye->rotation) * (world - eye->position);
   if (local.z <= 1e-4f) return std::nullopt;
   float t = std::tan(glm::radians(eye->fov) * 0.5f);
-  float aspect = kScreen.x / kScreen.y;
+  glm::vec2 size = screen();
+  float aspect = size.x / size.y;
   glm::vec2 ndc(local.x / (local.z * t * aspect), local.y / (local.z * t));
-  return (ndc + 1.0f) * 0.5f * kScreen;
+  return (ndc + 1.0f) * 0.5f * size;
 }
 
 // ---- the world ------------------------------------------------------------------------------
