@@ -11,7 +11,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 else
   dir="$top/build"
   # Optimised, without debug info (the tests do not need it), and compiled a few files at a
-  # time (unity build): together these cut the build to a third.
+  # time: together these cut the build to a third.
   cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON >/dev/null
 fi
 cmake --build "$dir" -j "$jobs"
