@@ -80,6 +80,10 @@ struct TransientError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A read-only connection cannot finish the journal that a killed process leaves behind (roll
+// back a hot journal, rebuild a log's index); that says nothing about the file either.
+struct NeedsRecovery {};
+
 std::string timestamp() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -175,7 +179,17 @@ StoreOpenResult ProgressStore::open(const std::string& dir) {
   try {
     bool needs_table = true;
     if (exists(path)) {
-      std::string reason = check_existing(needs_table);
+      std::string reason;
+      try {
+        reason = check_existing(needs_table);
+      } catch (const NeedsRecovery&) {
+        recover_log();
+        try {
+          reason = check_existing(needs_table);
+        } catch (const NeedsRecovery&) {
+          reason = "its journal cannot be recovered";
+        }
+      }
       if (!reason.empty()) {
         needs_table = true;
         result.recovered = true;
@@ -221,6 +235,7 @@ std::string ProgressStore::check_existing(bool& needs_table) const {
     }
     std::string why = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
     sqlite3_finalize(stmt);
+    if (!why.empty() && (rc & 0xff) == SQLITE_READONLY) throw NeedsRecovery{};
     if (!why.empty() && is_transient(rc)) {
       throw TransientError("progress store: " + path_ + " is in use by another program (" + why +
                            ")");
@@ -253,6 +268,19 @@ std::string ProgressStore::check_existing(bool& needs_table) const {
   }
   if (rows.size() != 1 || rows[0] != "0") return "it holds other tables but no progress table";
   return "";
+}
+
+// Opens the file read-write once, which recovers a journal left by a killed process into a
+// state a read-only check can judge. Errors here are left for that check to report.
+void ProgressStore::recover_log() const {
+  spdlog::info("progress store: recovering the journal that an interrupted run left in {}", path_);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
 }
 
 void ProgressStore::open_connection(bool create_table) {

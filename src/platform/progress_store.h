@@ -59,6 +59,7 @@ class ProgressStore {
 
  private:
   std::string check_existing(bool& needs_table) const;  // "" when the file is usable
+  void recover_log() const;
   void open_connection(bool create_table);
   void prepare_statements();
   bool commit_set(std::string_view key, std::string_view kind, int bind_rc);

@@ -529,6 +529,39 @@ std::string crash_string(uint64_t seq) {
 }
 
 // Kills a writing child at random moments: every write it reported as done must be there.
+// A run killed while the file was being set up can leave a hot rollback journal, which only a
+// read-write connection may roll back: that is no damage, and what was committed must stay.
+TEST_F(ProgressStoreTest, AHotJournalLeftByAKilledRunIsRolledBackNotMovedAside) {
+  std::filesystem::create_directories(dir_);
+  const std::string path = (dir_ / "progress.db").string();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1;"
+                 "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
+                 " value NOT NULL) WITHOUT ROWID;"
+                 "INSERT INTO progress VALUES('Coins', 'int', 250);"
+                 "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                 " WHERE i < 5000) INSERT INTO progress SELECT 'k' || i, 'string',"
+                 " hex(randomblob(64)) FROM n;",
+                 nullptr, nullptr, nullptr);
+    ::kill(::getpid(), SIGKILL);  // mid-transaction: the journal stays hot
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+
+  ProgressStore store;
+  StoreOpenResult r = store.open(dir());
+  EXPECT_FALSE(r.recovered) << r.message;
+  EXPECT_EQ(store.get_int("Coins"), 250);
+  EXPECT_FALSE(store.has("k1")) << "the unfinished transaction is rolled back";
+}
+
 TEST_F(ProgressStoreTest, WritesSurviveAKilledProcess) {
   std::mt19937 rng(20240611);
   std::uniform_int_distribution<int> delay_ms(0, 30);
