@@ -82,6 +82,7 @@ class Client : public WindowScriptHost {
     return {static_cast<float>(w), static_cast<float>(h)};
   }
   void set_live_input(bool live) override { live_input_ = live; }
+  const ScreenPanels& screen_panels() const override { return panels_.screen_panels(); }
 
   bool init(std::string* error);
   int play(Engine& e);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <cmath>
+#include <vector>
 
 #include "platform/ad_network.h"
 #include "platform/consent.h"
@@ -26,6 +27,31 @@ struct Res {
 };
 constexpr Res kResolutions[] = {{1024, 576}, {1280, 720},  {1366, 768},
                                 {1600, 900}, {1920, 1080}, {2560, 1440}};
+
+ScreenPanels::Rect item_rect() {
+  ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  return {{a.x, a.y}, {b.x, b.y}};
+}
+
+// Notes the current ImGui window as a panel, unless it is appearing: an auto-sized window is
+// laid out but not shown on its first frame, so its buttons are not where a pointer finds them.
+int note_panel(ScreenPanels& d, const std::string& name) {
+  if (ImGui::IsWindowAppearing()) return -1;
+  ImVec2 a = ImGui::GetWindowPos(), sz = ImGui::GetWindowSize();
+  d.panels.push_back({name, {{a.x, a.y}, {a.x + sz.x, a.y + sz.y}}});
+  return static_cast<int>(d.panels.size()) - 1;
+}
+
+void note_control(ScreenPanels& d, int panel, const std::string& name, bool enabled) {
+  if (panel >= 0) d.controls.push_back({name, item_rect(), enabled, panel});
+}
+
+// A press on the panel closed it this frame: it is no longer there for the next locate.
+void drop_panel(ScreenPanels& d, int panel) {
+  if (panel < 0) return;
+  d.panels.resize(static_cast<size_t>(panel));
+  std::erase_if(d.controls, [&](const ScreenPanels::Control& c) { return c.panel >= panel; });
+}
 
 }  // namespace
 
@@ -111,6 +137,7 @@ PanelResult WindowPanels::pause_panel(WindowSettings& s) {
 
 bool WindowPanels::service_overlays(Engine& e, float w, float h) {
   bool covered = false;
+  drawn_ = {};
   ImDrawList* fg = ImGui::GetBackgroundDrawList();
   if (auto* ads = e.system<AdNetwork>()) {
     // Banners sit at their positions with their sizes (in canvas pixels of a 1280x720 screen).
@@ -152,6 +179,7 @@ bool WindowPanels::service_overlays(Engine& e, float w, float h) {
       ImGui::Begin("##fullscreen_ad", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                        ImGuiWindowFlags_NoSavedSettings);
+      int panel = note_panel(drawn_, "the full-screen ad");
       ImGui::SetCursorPos(ImVec2(w / 2 - 120, h / 2 - 40));
       ImGui::Text("Test ad (%s)", std::string(ad_format_name(ov->format)).c_str());
       ImGui::SetCursorPos(ImVec2(w / 2 - 120, h / 2 - 10));
@@ -162,10 +190,14 @@ bool WindowPanels::service_overlays(Engine& e, float w, float h) {
       ImGui::SetCursorPos(ImVec2(w - 140, 20));
       bool can_close = ov->close_enabled || ov->rewarded;
       if (!can_close) ImGui::BeginDisabled();
-      if (ImGui::Button("Close", ImVec2(120, 40))) e.run_as_input([&] { ads->close_overlay(); });
+      bool closed = false;
+      if (ImGui::Button("Close", ImVec2(120, 40)))
+        e.run_as_input([&] { closed = ads->close_overlay(); });
+      note_control(drawn_, panel, "overlay:close", can_close);
       if (!can_close) ImGui::EndDisabled();
       ImGui::End();
       ImGui::PopStyleColor();
+      if (closed) drop_panel(drawn_, panel);
     }
   }
   if (auto* consent = e.system<ConsentService>(); consent && consent->form_showing()) {
@@ -173,13 +205,20 @@ bool WindowPanels::service_overlays(Engine& e, float w, float h) {
     fg->AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(0, 0, 0, 140));
     centre_next(w, h);
     ImGui::Begin("Your privacy", nullptr, kPanel);
+    int panel = note_panel(drawn_, "the consent form");
     ImGui::TextUnformatted("We and our partners use data to show ads and improve the game.");
     ImGui::TextUnformatted("You can change your choice at any time in the game's settings.");
     // Either choice closes the form; the service records consent as given its answer.
-    if (ImGui::Button("Accept", ImVec2(160, 0))) e.run_as_input([&] { consent->dismiss_form(); });
+    bool answered = false;
+    if (ImGui::Button("Accept", ImVec2(160, 0)))
+      e.run_as_input([&] { answered = consent->dismiss_form(); });
+    note_control(drawn_, panel, "consent:accept", true);
     ImGui::SameLine();
-    if (ImGui::Button("Decline", ImVec2(160, 0))) e.run_as_input([&] { consent->dismiss_form(); });
+    if (ImGui::Button("Decline", ImVec2(160, 0)))
+      e.run_as_input([&] { answered = consent->dismiss_form(); });
+    note_control(drawn_, panel, "consent:decline", true);
     ImGui::End();
+    if (answered) drop_panel(drawn_, panel);
   }
   return covered;
 }

@@ -4,6 +4,7 @@
 // network's full-screen ad and banners, and the consent form.
 #include <string>
 
+#include "app/window_script.h"
 #include "app/window_settings.h"
 
 namespace prairie {
@@ -33,6 +34,8 @@ class WindowPanels {
   // Full-screen ad, banners and consent form, when the services show them. Returns whether
   // something covers the game (so the pointer belongs to it).
   bool service_overlays(Engine& e, float width, float height);
+  // Where the service panels and their buttons were drawn this frame, for the script's locate.
+  const ScreenPanels& screen_panels() const { return drawn_; }
 
   // One line naming the keys, for the corner of the screen.
   static std::string prompt_line(const WindowSettings& s);
@@ -40,6 +43,7 @@ class WindowPanels {
  private:
   bool settings_open_ = false;
   std::string rebinding_;  // the action waiting for a key
+  ScreenPanels drawn_;
 };
 
 }  // namespace prairie

@@ -6,16 +6,60 @@
 //                                     window pixels from the top left, at its centre
 //   await active|inactive REF SECONDS plays frames until the object is (in)active
 //   await scene INDEX|NAME SECONDS    plays frames until that scene is the active one
-// locate and await also work headless (locate then lays out a 1280x720 screen).
+//   await overlay FORMAT|none|finished SECONDS
+//                                     plays frames until the full-screen ad is of FORMAT, gone,
+//                                     or has played to the end
+// locate and await also work headless (locate then lays out a 1280x720 screen). REF may also
+// name a control of the window's own panels (overlay:close, consent:accept, consent:decline);
+// those exist only in the window.
+#include <string>
+#include <vector>
+
 #include <glm/vec2.hpp>
 
 namespace prairie {
+
+// The window's own panels over the game and their named controls, as last drawn, in window
+// pixels from the top left.
+struct ScreenPanels {
+  struct Rect {
+    glm::vec2 min{0}, max{0};
+    bool contains(glm::vec2 p) const {
+      return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y;
+    }
+  };
+  struct Control {
+    std::string name;
+    Rect rect;
+    bool enabled = true;
+    int panel = 0;  // index into panels
+  };
+  struct Panel {
+    std::string name;
+    Rect rect;
+  };
+  std::vector<Panel> panels;  // in drawing order: later ones lie on top
+  std::vector<Control> controls;
+
+  const Control* find(const std::string& name) const {
+    for (const Control& c : controls)
+      if (c.name == name) return &c;
+    return nullptr;
+  }
+  // The first panel drawn after panel `above` (-1: any panel) that lies over p, or -1.
+  int covering(glm::vec2 p, int above) const {
+    for (int i = above + 1; i < static_cast<int>(panels.size()); ++i)
+      if (panels[i].rect.contains(p)) return i;
+    return -1;
+  }
+};
 
 class WindowScriptHost {
  public:
   virtual ~WindowScriptHost() = default;
   virtual glm::vec2 screen_size() const = 0;
   virtual void set_live_input(bool live) = 0;
+  virtual const ScreenPanels& screen_panels() const = 0;
 };
 
 // The window registers itself while it plays a script; null when it stops.

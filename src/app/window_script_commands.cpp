@@ -1,3 +1,4 @@
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -5,6 +6,7 @@
 
 #include "app/ui_layout.h"
 #include "app/window_script.h"
+#include "platform/ad_network.h"
 #include "platform/automation.h"
 #include "platform/engine.h"
 
@@ -22,8 +24,37 @@ bool is_within(const GameObject* g, const GameObject* root) {
   return false;
 }
 
+// "overlay:close", "consent:accept": a button of the window's own panels, not a scene object.
+bool is_panel_control(const std::string& ref) {
+  return !ref.empty() && ref[0] != '/' && ref.find(':') != std::string::npos;
+}
+
+const ScreenPanels& panels_for(ScriptRunner& r, const std::string& ref) {
+  // A misspelt name would otherwise read as a button that is never drawn.
+  if (ref != "overlay:close" && ref != "consent:accept" && ref != "consent:decline")
+    r.syntax("the window's panel controls are overlay:close, consent:accept and consent:decline");
+  if (!g_host) r.fail(ref + " is a control of the window's panels (this run is headless)");
+  return g_host->screen_panels();
+}
+
+void note_located(ScriptRunner& r, const std::string& ref, glm::vec2 px) {
+  r.note("locate", fmt::format("{} at {} {}", ref, static_cast<int>(px.x), static_cast<int>(px.y)));
+}
+
+void locate_panel_control(ScriptRunner& r, const std::string& ref) {
+  const ScreenPanels& p = panels_for(r, ref);
+  const ScreenPanels::Control* c = p.find(ref);
+  if (!c) r.fail(ref + " is not on screen");
+  if (!c->enabled) r.fail(ref + " is on screen but does not take presses yet");
+  glm::vec2 centre = (c->rect.min + c->rect.max) * 0.5f;
+  if (int over = p.covering(centre, c->panel); over >= 0)
+    r.fail(fmt::format("{} is covered at its centre by {}", ref, p.panels[over].name));
+  note_located(r, ref, centre);
+}
+
 void locate(ScriptRunner& r, const Args& a) {
   if (a.size() != 2) r.syntax("usage: locate REF");
+  if (is_panel_control(a[1].text)) return locate_panel_control(r, a[1].text);
   GameObject* g = r.resolve_ref(a[1].text);
   glm::vec2 screen = g_host ? g_host->screen_size() : glm::vec2(1280, 720);
   UiLayout l = layout_canvases(r.engine(), screen);
@@ -38,12 +69,19 @@ void locate(ScriptRunner& r, const Args& a) {
     r.fail(fmt::format("{} is covered at its centre by {}", a[1].text,
                        hit ? hit->object->name() : std::string("nothing that takes presses")));
   glm::vec2 px = l.to_screen(c);
-  r.note("locate",
-         fmt::format("{} at {} {}", a[1].text, static_cast<int>(px.x), static_cast<int>(px.y)));
+  // The window's panels (the ad, the consent form) lie over the whole game interface.
+  if (g_host) {
+    const ScreenPanels& p = g_host->screen_panels();
+    if (int over = p.covering(px, -1); over >= 0)
+      r.fail(fmt::format("{} is covered at its centre by {}", a[1].text, p.panels[over].name));
+  }
+  note_located(r, a[1].text, px);
 }
 
 void await(ScriptRunner& r, const Args& a) {
-  const char* usage = "usage: await active|inactive REF SECONDS | await scene INDEX|NAME SECONDS";
+  const char* usage =
+      "usage: await active|inactive REF SECONDS | await scene INDEX|NAME SECONDS | await overlay "
+      "FORMAT|none|finished SECONDS";
   if (a.size() != 4) r.syntax(usage);
   const std::string& kind = a[1].text;
   const std::string& what = a[2].text;
@@ -53,17 +91,35 @@ void await(ScriptRunner& r, const Args& a) {
   Engine& e = r.engine();
   static const std::regex index_re("^[0-9]+$");
   bool by_index = !a[2].quoted && std::regex_match(what, index_re);
+  bool panel = is_panel_control(what);
+  std::optional<AdFormat> format = parse_ad_format(what);
   auto holds = [&] {
     if (kind == "scene") {
       Scene* s = e.active_scene();
       return s && (by_index ? s->build_index() == std::stoi(what) : s->name() == what);
     }
+    if (kind == "overlay") {
+      auto* ads = e.system<AdNetwork>();
+      auto ov = ads ? ads->overlay() : std::nullopt;
+      if (what == "none") return !ov;
+      if (what == "finished") return ov && ov->seconds_left <= 0;
+      return ov && ov->format == *format;
+    }
+    if (panel) {  // a panel's control is active while drawn and taking presses
+      const ScreenPanels::Control* c = panels_for(r, what).find(what);
+      return (c && c->enabled) == (kind == "active");
+    }
     GameObject* g = e.find(what);  // not there yet counts as inactive
     return (g && g->active_in_hierarchy()) == (kind == "active");
   };
-  if (kind != "scene" && kind != "active" && kind != "inactive") r.syntax(usage);
-  if (kind != "scene" && (what.empty() || what[0] != '/'))
-    r.syntax("await active|inactive takes an object path");
+  if (kind != "scene" && kind != "active" && kind != "inactive" && kind != "overlay")
+    r.syntax(usage);
+  if (kind == "overlay" && what != "none" && what != "finished" &&
+      (!format || *format == AdFormat::kBanner))
+    r.syntax("await overlay takes a full-screen ad format, none or finished");
+  if ((kind == "active" || kind == "inactive") && !panel && (what.empty() || what[0] != '/'))
+    r.syntax("await active|inactive takes an object path or a panel control");
+  if (panel) panels_for(r, what);
   double until = e.real_time() + limit.as_double();
   while (!holds()) {
     if (e.real_time() >= until || e.device().quit_requested())
