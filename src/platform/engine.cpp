@@ -9,16 +9,6 @@ namespace prairie {
 namespace {
 Engine* g_current = nullptr;
 
-// Hooks run game code; one that throws is logged with where it happened and play goes on.
-template <class F>
-void guarded(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook,
-                  c->owner() ? c->owner()->path() : "?", e.what());
-  }
-}
 }  // namespace
 
 std::vector<std::pair<std::string, SystemRegistry::Factory>>& SystemRegistry::factories() {
@@ -140,7 +130,7 @@ void Engine::run_starts() {
     // next goes live).
     if (!c || c->started_ || !c->live_) continue;
     c->started_ = true;
-    if (c->hooks_ & kHookStart) guarded(c, "start", [c] { c->start(); });
+    if (c->hooks_ & kHookStart) call_hook(c, "start", [c] { c->start(); });
   }
 }
 
@@ -151,9 +141,9 @@ void Engine::run_updates(bool late) {
     Component* c = list[i];
     if (!c || !c->started_) continue;
     if (late) {
-      guarded(c, "late_update", [c] { c->late_update(); });
+      call_hook(c, "late_update", [c] { c->late_update(); });
     } else {
-      guarded(c, "update", [c] { c->update(); });
+      call_hook(c, "update", [c] { c->update(); });
     }
   }
   if (holes) {
@@ -240,7 +230,7 @@ void Engine::run_calls() {
     } else {
       dc.op = nullptr;
     }
-    guarded(c, op->name.c_str(), [&] { op->call(ot->cast(c), Value()); });
+    call_hook(c, op->name.c_str(), [&] { op->call(ot->cast(c), Value()); });
   }
   std::erase_if(calls_, [](const DelayedCall& c) { return c.op == nullptr || !c.owner.get(); });
 }
@@ -414,7 +404,7 @@ void Engine::destroy_tree(GameObject& go) {
         component_went_dead(*c);
       }
       c->destroying_ = true;
-      if (c->awoken_) guarded(c, "on_destroy", [c] { c->on_destroy(); });
+      if (c->awoken_) call_hook(c, "on_destroy", [c] { c->on_destroy(); });
     }
 }
 
@@ -437,10 +427,10 @@ void Engine::destroy_now(Object* o) {
     if (c->live_) {
       c->live_ = false;
       component_went_dead(*c);
-      guarded(c, "on_disable", [c] { c->on_disable(); });
+      call_hook(c, "on_disable", [c] { c->on_disable(); });
     }
     c->destroying_ = true;
-    if (c->awoken_) guarded(c, "on_destroy", [c] { c->on_destroy(); });
+    if (c->awoken_) call_hook(c, "on_destroy", [c] { c->on_destroy(); });
     if (owner) std::erase_if(owner->components_, [c](auto& p) { return p.get() == c; });
     return;
   }

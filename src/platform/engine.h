@@ -61,7 +61,7 @@ struct SystemRegistry {
   static bool add(std::string name, Factory f);
 };
 #define PRAIRIE_SYSTEM(T)                                                            \
-  [[maybe_unused]] static const bool PRAIRIE_CAT(prairie_system_, __COUNTER__) =        \
+  [[maybe_unused]] static const bool PRAIRIE_CAT(prairie_system_, __COUNTER__) =     \
       ::prairie::SystemRegistry::add(                                                \
           #T, [](::prairie::Engine& e) -> std::unique_ptr<::prairie::EngineSystem> { \
             return std::make_unique<T>(e);                                           \
@@ -260,6 +260,18 @@ class Engine {
 // The current engine.
 inline Engine& engine() {
   return Engine::current();
+}
+
+// Runs one hook of a component. Hooks run game code; one that throws is logged with the type,
+// the hook and the object's path, and play goes on.
+template <class F>
+void call_hook(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook,
+                  c->owner() ? c->owner()->path() : "?", e.what());
+  }
 }
 
 }  // namespace prairie

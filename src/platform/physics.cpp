@@ -82,16 +82,6 @@ glm::quat gl(const btQuaternion& q) {
   return glm::quat(q.w(), q.x(), q.y(), q.z());
 }
 
-template <class F>
-void guarded(Component* c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook,
-                  c->owner() ? c->owner()->path() : "?", e.what());
-  }
-}
-
 // The fields of a collider that decide its shape, compared each step to notice edits.
 struct ShapeParams {
   int kind = 0;  // 1 box, 2 sphere, 3 capsule, 4 mesh
@@ -769,7 +759,7 @@ void PhysicsWorld::fixed_step(float dt) {
     Handle<GameObject> h(go);
     for (size_t i = 0; h.get() && i < go->components().size(); ++i) {
       Component* c = go->components()[i].get();
-      if (c->is_active_and_enabled()) guarded(c, hook, [&] { fn(c); });
+      if (c->is_active_and_enabled()) call_hook(c, hook, [&] { fn(c); });
     }
   };
   auto trigger_event = [&](const PairKey& k, bool enter) {
@@ -922,7 +912,7 @@ void PhysicsWorld::pointer_pressed(glm::vec2 pos) {
   GameObject* go = hit->game_object();
   for (size_t i = 0; h.get() && i < go->components().size(); ++i) {
     Component* c = go->components()[i].get();
-    if (c->is_active_and_enabled()) guarded(c, "on_pointer_down", [c] { c->on_pointer_down(); });
+    if (c->is_active_and_enabled()) call_hook(c, "on_pointer_down", [c] { c->on_pointer_down(); });
   }
 }
 
