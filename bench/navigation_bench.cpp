@@ -2,10 +2,10 @@
 // on the same mesh as the baseline; and the bake itself.
 #include <benchmark/benchmark.h>
 
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
+#include "platform/core/engine.h"
+#include "platform/world/collider.h"
+#include "platform/world/navigation.h"
 
 using namespace prairie;
 

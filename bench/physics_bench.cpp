@@ -3,9 +3,9 @@
 // ray cast and a step with the same objects standing still.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "platform/base/random.h"
+#include "platform/core/engine.h"
+#include "platform/world/physics.h"
 
 using namespace prairie;
 

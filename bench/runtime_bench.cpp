@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 using namespace prairie;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/progress_store.h"
+#include "platform/base/progress_store.h"
 
 namespace {
 

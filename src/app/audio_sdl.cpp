@@ -11,8 +11,8 @@
 #include <spdlog/spdlog.h>
 #include <glm/gtc/constants.hpp>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/media/audio.h"
 
 namespace prairie {
 

@@ -4,7 +4,7 @@
 
 #include "app/gl_api.h"
 #include "app/png_codec.h"
-#include "platform/asset.h"
+#include "platform/core/asset.h"
 
 namespace prairie {
 

@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include "app/options.h"
-#include "platform/automation.h"
-#include "platform/engine.h"
+#include "platform/automation/automation.h"
+#include "platform/core/engine.h"
 
 using namespace prairie;
 

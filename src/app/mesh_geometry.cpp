@@ -5,7 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
-#include "platform/renderer.h"
+#include "platform/media/renderer.h"
 
 namespace prairie {
 

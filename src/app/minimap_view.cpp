@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/minimap.h"
+#include "platform/core/engine.h"
+#include "platform/packages/minimap.h"
 
 namespace prairie {
 

@@ -2,7 +2,7 @@
 
 #include <DetourNavMesh.h>
 
-#include "platform/navigation.h"
+#include "platform/world/navigation.h"
 
 namespace prairie {
 

@@ -9,11 +9,11 @@
 
 #include "app/gl_api.h"
 #include "app/navmesh_view.h"
-#include "platform/camera.h"
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/renderer.h"
+#include "platform/core/engine.h"
+#include "platform/media/renderer.h"
+#include "platform/world/camera.h"
+#include "platform/world/collider.h"
+#include "platform/world/navigation.h"
 
 namespace prairie {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "app/ui_layout.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

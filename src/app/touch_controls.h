@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/handle.h"
+#include "platform/core/handle.h"
 
 namespace prairie {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "app/gl_textures.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

@@ -11,7 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include "app/ui_layout.h"
-#include "platform/handle.h"
+#include "platform/core/handle.h"
 
 struct ImDrawList;
 struct ImFont;

@@ -6,8 +6,8 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/mat3x3.hpp>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

@@ -34,9 +34,9 @@
 #include "app/window_panels.h"
 #include "app/window_script.h"
 #include "app/window_settings.h"
-#include "platform/audio.h"
-#include "platform/automation.h"
-#include "platform/engine.h"
+#include "platform/automation/automation.h"
+#include "platform/core/engine.h"
+#include "platform/media/audio.h"
 
 namespace prairie {
 

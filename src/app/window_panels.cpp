@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ad_network.h"
-#include "platform/consent.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/sdk/ad_network.h"
+#include "platform/sdk/consent.h"
 
 namespace prairie {
 

@@ -6,9 +6,9 @@
 
 #include "app/ui_layout.h"
 #include "app/window_script.h"
-#include "platform/ad_network.h"
-#include "platform/automation.h"
-#include "platform/engine.h"
+#include "platform/automation/automation.h"
+#include "platform/core/engine.h"
+#include "platform/sdk/ad_network.h"
 
 namespace prairie {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "platform/engine.h"
+#include "common/progress_keys.h"
+#include "platform/core/engine.h"
 #include "services/ads_controller.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 

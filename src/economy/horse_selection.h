@@ -4,9 +4,9 @@
 // one "Horse<n>" key per horse.
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/core/behaviour.h"
+#include "platform/media/audio.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

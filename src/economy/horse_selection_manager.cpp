@@ -4,12 +4,12 @@
 #include <charconv>
 #include <string>
 
+#include "common/progress_keys.h"
+#include "common/scene_map.h"
 #include "economy/horse_selection.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "services/ads_controller.h"
 #include "shell/main_menu_manager.h"
-#include "shell/progress_keys.h"
-#include "shell/scene_map.h"
 
 namespace prairie {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/core/behaviour.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/engine.h"
-#include "shell/progress_keys.h"
+#include "common/progress_keys.h"
+#include "platform/core/engine.h"
 
 namespace prairie {
 

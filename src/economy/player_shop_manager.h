@@ -3,9 +3,9 @@
 // the pistol finish, applied when the scene starts and whenever a story level advances.
 #include <vector>
 
-#include "platform/asset.h"
-#include "platform/behaviour.h"
-#include "platform/renderer.h"
+#include "platform/core/asset.h"
+#include "platform/core/behaviour.h"
+#include "platform/media/renderer.h"
 
 namespace prairie {
 

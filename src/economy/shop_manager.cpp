@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "common/progress_keys.h"
+#include "platform/core/engine.h"
+#include "platform/media/ui.h"
 #include "services/ads_controller.h"
 #include "shell/main_menu_manager.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace prairie {
 

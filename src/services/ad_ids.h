@@ -2,9 +2,9 @@
 // The ad configuration asset: ad unit ids and banner positions, all set in content.
 #include <string>
 
-#include "platform/ad_network.h"
-#include "platform/asset.h"
-#include "platform/reflection.h"
+#include "platform/core/asset.h"
+#include "platform/core/reflection.h"
+#include "platform/sdk/ad_network.h"
 
 namespace prairie {
 

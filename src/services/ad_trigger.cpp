@@ -1,6 +1,6 @@
 #include "services/ad_trigger.h"
 
-#include "platform/collider.h"
+#include "platform/world/collider.h"
 #include "services/ads_controller.h"
 
 namespace prairie {

@@ -1,7 +1,7 @@
 #pragma once
 // On a trigger volume: the first time the player enters, an interstitial if one is ready;
 // the trigger then switches itself off either way.
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace prairie {
 

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "common/progress_keys.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "services/reward_dispatch.h"
 #include "services/single_instance.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ad_network.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
+#include "platform/sdk/ad_network.h"
 #include "services/ad_ids.h"
 
 namespace prairie {

@@ -1,7 +1,7 @@
 // Script expectations about the ad service's banner slots; docs/script-ads.md describes them.
 #include <fmt/format.h>
 
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "services/ads_controller.h"
 
 namespace prairie {

@@ -1,7 +1,7 @@
 #include "services/corvane_check_internet_connection.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
 #include "services/single_instance.h"
 
 namespace prairie {

@@ -2,7 +2,7 @@
 // The connectivity watch: polls the network every 2 s of game time (so not while paused) for
 // the whole run and shows the no-connection panel while there is none. The panel's buttons
 // open the system's settings and quit.
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace prairie {
 

@@ -1,7 +1,7 @@
 #include "services/gdpr_controller.h"
 
-#include "platform/ad_network.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/sdk/ad_network.h"
 #include "services/single_instance.h"
 
 namespace prairie {

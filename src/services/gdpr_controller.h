@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/behaviour.h"
-#include "platform/consent.h"
+#include "platform/core/behaviour.h"
+#include "platform/sdk/consent.h"
 
 namespace prairie {
 

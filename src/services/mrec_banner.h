@@ -1,6 +1,6 @@
 #pragma once
 // On a panel: the large banner shows while the panel is open and hides when it closes.
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace prairie {
 

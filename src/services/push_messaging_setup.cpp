@@ -1,6 +1,6 @@
 #include "services/push_messaging_setup.h"
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "services/single_instance.h"
 
 namespace prairie {

@@ -3,8 +3,8 @@
 // messages for the whole run. Neither changes the game; the token is never logged.
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/push_messaging.h"
+#include "platform/core/behaviour.h"
+#include "platform/sdk/push_messaging.h"
 
 namespace prairie {
 

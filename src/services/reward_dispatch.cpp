@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/reflection.h"
-#include "platform/transcript.h"
+#include "platform/base/log.h"
+#include "platform/base/transcript.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 namespace prairie {
 

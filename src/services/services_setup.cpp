@@ -1,7 +1,7 @@
 #include "services/services_setup.h"
 
-#include "platform/analytics.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/sdk/analytics.h"
 
 namespace prairie {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Makes sure the analytics service can run on this device. Nothing waits for the answer:
 // events are logged later whatever it was.
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace prairie {
 

@@ -2,7 +2,7 @@
 // Behaviours that live for the whole run: the first one registers itself and survives scene
 // changes; a later copy (a scene holding it loaded again) marks itself and goes away at the
 // end of the frame, before it has done anything.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace prairie {
 

@@ -3,9 +3,9 @@
 // of its own: its start, enable and disable hooks do nothing.
 #include <vector>
 
-#include "platform/asset.h"
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/core/asset.h"
+#include "platform/core/behaviour.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

@@ -1,8 +1,8 @@
 #include "shell/loading_script.h"
 
-#include "platform/engine.h"
-#include "shell/progress_keys.h"
-#include "shell/scene_map.h"
+#include "common/progress_keys.h"
+#include "common/scene_map.h"
+#include "platform/core/engine.h"
 
 namespace prairie {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The boot scene: on the very first launch, the privacy panel and the first-run defaults;
 // on every later launch, the loading image and the menu after 3 s.
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace prairie {
 

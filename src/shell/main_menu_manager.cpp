@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "platform/engine.h"
+#include "common/progress_keys.h"
+#include "common/scene_map.h"
+#include "platform/core/engine.h"
 #include "services/ads_controller.h"
-#include "shell/progress_keys.h"
-#include "shell/scene_map.h"
 
 namespace prairie {
 

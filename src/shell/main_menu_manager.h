@@ -4,8 +4,8 @@
 // quit, the outside links and double coins for a rewarded ad.
 #include <cstdint>
 
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/core/behaviour.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/audio.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
+#include "platform/media/audio.h"
 
 namespace prairie {
 namespace {

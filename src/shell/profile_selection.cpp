@@ -1,8 +1,8 @@
 #include "shell/profile_selection.h"
 
-#include "platform/engine.h"
+#include "common/progress_keys.h"
+#include "platform/core/engine.h"
 #include "services/ads_controller.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 

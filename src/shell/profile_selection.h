@@ -3,9 +3,9 @@
 // are copied onto the menu's panels; the panel is confirmed by its button or a rewarded ad.
 #include <vector>
 
-#include "platform/asset.h"
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/core/asset.h"
+#include "platform/core/behaviour.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

@@ -1,8 +1,8 @@
 #include "shell/sound_handler.h"
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "shell/progress_keys.h"
+#include "common/progress_keys.h"
+#include "platform/core/engine.h"
+#include "platform/media/audio.h"
 
 namespace prairie {
 

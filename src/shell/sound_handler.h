@@ -1,8 +1,8 @@
 #pragma once
 // The menu's sound switch: two buttons that set the game's listener volume to 1 or 0, with a
 // marker on the active choice. The choice is saved, so it holds after a restart.
-#include "platform/behaviour.h"
-#include "platform/ui.h"
+#include "platform/core/behaviour.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/minimap_view.h"
-#include "platform/minimap.h"
+#include "platform/packages/minimap.h"
 #include "platform/test_support.h"
 
 namespace prairie {

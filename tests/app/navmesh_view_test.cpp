@@ -5,7 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "app/navmesh_view.h"
-#include "platform/navigation.h"
+#include "platform/world/navigation.h"
 
 namespace prairie {
 namespace {

@@ -5,8 +5,8 @@
 #include "app/key_bindings.h"
 #include "app/touch_controls.h"
 #include "app/ui_layout.h"
+#include "platform/media/ui.h"
 #include "platform/test_support.h"
-#include "platform/ui.h"
 
 namespace prairie {
 namespace {

@@ -15,8 +15,8 @@
 #include "app/png_codec.h"
 #include "app/ui_layout.h"
 #include "app/window_settings.h"
-#include "platform/renderer.h"
-#include "platform/ui.h"
+#include "platform/media/renderer.h"
+#include "platform/media/ui.h"
 
 namespace prairie {
 namespace {

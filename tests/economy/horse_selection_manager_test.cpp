@@ -4,10 +4,10 @@
 
 #include "economy/horse_selection.h"
 
+#include "common/progress_keys.h"
 #include "services/reward_dispatch.h"
 #include "shell/main_menu_manager.h"
 #include "shell/menu_fixture.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

@@ -2,11 +2,11 @@
 // even for a locked horse, taps on locked horses and the ad reward reaching the picker.
 #include "economy/horse_selection.h"
 
+#include "common/progress_keys.h"
 #include "economy/horse_selection_manager.h"
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 #include "services/reward_dispatch.h"
 #include "shell/menu_fixture.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

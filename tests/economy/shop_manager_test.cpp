@@ -2,11 +2,11 @@
 // grants the slot a failed buy tried, free coins, the worn marker and the dressed character.
 #include "economy/shop_manager.h"
 
+#include "common/progress_keys.h"
 #include "economy/player_shop_manager.h"
-#include "platform/renderer.h"
+#include "platform/media/renderer.h"
 #include "services/reward_dispatch.h"
 #include "shell/menu_fixture.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

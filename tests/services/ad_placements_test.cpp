@@ -1,7 +1,7 @@
 // The large-banner panel and the ad trigger volume.
 #include <gtest/gtest.h>
 
-#include "platform/collider.h"
+#include "platform/world/collider.h"
 #include "services/ad_trigger.h"
 #include "services/ads_fixture.h"
 #include "services/mrec_banner.h"

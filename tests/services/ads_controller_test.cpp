@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "platform/log.h"
+#include "common/progress_keys.h"
+#include "platform/base/log.h"
 #include "services/ads_fixture.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

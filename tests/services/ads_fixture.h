@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/ad_network.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
+#include "platform/sdk/ad_network.h"
 #include "services/ads_controller.h"
 
 namespace prairie::testing {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace prairie {
 namespace {

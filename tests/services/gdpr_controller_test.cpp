@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ad_network.h"
-#include "platform/consent.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/sdk/ad_network.h"
+#include "platform/sdk/consent.h"
 
 namespace prairie {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/reflection.h"
+#include "platform/core/engine.h"
+#include "platform/core/reflection.h"
 
 namespace prairie {
 

@@ -2,10 +2,10 @@
 // messages with their sender.
 #include <gtest/gtest.h>
 
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/push_messaging.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/sdk/analytics.h"
+#include "platform/sdk/push_messaging.h"
 #include "services/push_messaging_setup.h"
 #include "services/services_setup.h"
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine.h"
+#include "common/progress_keys.h"
+#include "platform/core/engine.h"
 #include "shell/loading_script.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <limits>
 
+#include "common/progress_keys.h"
 #include "shell/menu_fixture.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

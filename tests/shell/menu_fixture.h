@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/core/engine.h"
+#include "platform/media/ui.h"
 
 namespace prairie::testing {
 

@@ -2,8 +2,8 @@
 // and pictures, and the confirmations.
 #include "shell/profile_selection.h"
 
+#include "common/progress_keys.h"
 #include "shell/menu_fixture.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

@@ -1,9 +1,9 @@
 // The sound switch: the listener volume, the markers and the saved choice across launches.
 #include "shell/sound_handler.h"
 
-#include "platform/audio.h"
+#include "common/progress_keys.h"
+#include "platform/media/audio.h"
 #include "shell/menu_fixture.h"
-#include "shell/progress_keys.h"
 
 namespace prairie {
 namespace {

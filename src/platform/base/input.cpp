@@ -1,0 +1,99 @@
+#include "platform/base/input.h"
+
+namespace prairie {
+
+float Input::get_axis(std::string_view name) const {
+  if (name == "Mouse X") {
+    auto it = axes_.find(name);
+    return (pointer_pos_.x - last_pos_.x) * 0.1f + (it != axes_.end() ? it->second : 0.0f);
+  }
+  if (name == "Mouse Y") {
+    auto it = axes_.find(name);
+    return (pointer_pos_.y - last_pos_.y) * 0.1f + (it != axes_.end() ? it->second : 0.0f);
+  }
+  if (name == "Mouse ScrollWheel") return scroll_;
+  auto it = axes_.find(name);
+  return it != axes_.end() ? it->second : 0.0f;
+}
+
+void Input::queue_key(std::string_view name, bool down) {
+  queue_.push_back({Event::kKey, std::string(name), down});
+}
+void Input::queue_key_tap(std::string_view name) {
+  queue_.push_back({Event::kKeyTap, std::string(name), true});
+}
+void Input::queue_pointer(glm::vec2 pos, bool held) {
+  queue_.push_back({Event::kPointer, "", held, pos});
+}
+void Input::queue_pointer_move(glm::vec2 pos) {
+  queue_.push_back({Event::kMove, "", false, pos});
+}
+void Input::queue_scroll(float amount) {
+  queue_.push_back({Event::kScroll, "", false, {}, amount});
+}
+void Input::queue_axis(std::string_view name, float value) {
+  queue_.push_back({Event::kAxis, std::string(name), false, {}, value});
+}
+
+void Input::begin_frame() {
+  down_.clear();
+  up_.clear();
+  for (auto& k : release_next_) {
+    held_.erase(k);
+    up_.insert(k);
+  }
+  release_next_.clear();
+  pointer_pressed_ = pointer_released_ = false;
+  if (pointer_release_next_) {
+    pointer_held_ = false;
+    pointer_released_ = true;
+    pointer_release_next_ = false;
+  }
+  last_pos_ = pointer_pos_;
+  scroll_ = 0;
+  axes_.clear();
+  for (auto& e : queue_) {
+    switch (e.kind) {
+      case Event::kKey:
+        if (e.down && !held_.count(e.name)) {
+          held_.insert(e.name);
+          down_.insert(e.name);
+        } else if (!e.down && held_.count(e.name)) {
+          held_.erase(e.name);
+          up_.insert(e.name);
+        }
+        break;
+      case Event::kKeyTap:
+        held_.insert(e.name);
+        down_.insert(e.name);
+        release_next_.insert(e.name);
+        break;
+      case Event::kPointer:
+        pointer_pos_ = e.pos;
+        if (e.down && !pointer_held_) {
+          pointer_held_ = pointer_pressed_ = true;
+        } else if (!e.down && pointer_held_) {
+          if (pointer_pressed_) {
+            pointer_release_next_ = true;  // pressed and released in one feed: seen for a frame
+          } else {
+            pointer_held_ = false;
+            pointer_released_ = true;
+          }
+        }
+        break;
+      case Event::kMove:
+        pointer_pos_ = e.pos;
+        break;
+      case Event::kScroll:
+        scroll_ += e.amount;
+        break;
+      case Event::kAxis:
+        axes_[e.name] += e.amount;
+        break;
+    }
+  }
+  queue_.clear();
+  if (pointer_pressed_ && press_listener_) press_listener_(pointer_pos_);
+}
+
+}  // namespace prairie

@@ -1,0 +1,89 @@
+#include "platform/base/log.h"
+
+#include <chrono>
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+namespace prairie {
+namespace {
+
+double now_s() {
+  using namespace std::chrono;
+  static const auto t0 = steady_clock::now();
+  return duration<double>(steady_clock::now() - t0).count();
+}
+
+class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    LogCapture::get().add(
+        {now_s(), msg.level, std::string(msg.payload.data(), msg.payload.size())});
+  }
+  void flush_() override {}
+};
+
+}  // namespace
+
+LogCapture& LogCapture::get() {
+  static LogCapture c;
+  return c;
+}
+
+void LogCapture::install(bool echo_to_stderr) {
+  std::vector<spdlog::sink_ptr> sinks{std::make_shared<CaptureSink>()};
+  if (echo_to_stderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+  auto logger = std::make_shared<spdlog::logger>("prairie", sinks.begin(), sinks.end());
+  logger->set_level(spdlog::level::debug);
+  logger->set_pattern("[%l] %v");
+  spdlog::set_default_logger(logger);
+}
+
+void LogCapture::ensure_installed() {
+  auto current = spdlog::default_logger();
+  if (!current || current->name() != "prairie") install(true);
+}
+
+std::vector<LogLine> LogCapture::lines() const {
+  std::lock_guard l(mu_);
+  return lines_;
+}
+
+bool LogCapture::contains(std::string_view text) const {
+  std::lock_guard l(mu_);
+  for (auto& line : lines_)
+    if (line.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+void LogCapture::clear() {
+  std::lock_guard l(mu_);
+  lines_.clear();
+}
+
+void LogCapture::add(LogLine line) {
+  std::function<void(const LogLine&)> fn;
+  {
+    std::lock_guard l(mu_);
+    lines_.push_back(line);
+    fn = listener_;
+  }
+  if (fn) fn(line);
+}
+
+void LogCapture::set_listener(std::function<void(const LogLine&)> fn) {
+  std::lock_guard l(mu_);
+  listener_ = std::move(fn);
+}
+
+void debug_log(std::string_view text) {
+  spdlog::info("{}", text);
+}
+void warn_log(std::string_view text) {
+  spdlog::warn("{}", text);
+}
+void error_log(std::string_view text) {
+  spdlog::error("{}", text);
+}
+
+}  // namespace prairie

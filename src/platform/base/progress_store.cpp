@@ -1,0 +1,474 @@
+#include "platform/base/progress_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include <spdlog/spdlog.h>
+
+namespace prairie {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kKindInt = "int";
+constexpr std::string_view kKindString = "string";
+constexpr std::string_view kKindFloat = "float";
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS progress("
+    "key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL) WITHOUT ROWID;"
+    "PRAGMA user_version=1;";
+constexpr const char* kUpsert =
+    "INSERT INTO progress(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+
+// A store of one player's progress never waits long on another program holding the file: the
+// main loop would stall.
+constexpr int kBusyTimeoutMs = 250;
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+struct ResetOnExit {
+  sqlite3_stmt* stmt;
+  ~ResetOnExit() { sqlite3_reset(stmt); }
+};
+
+// Binds without copying. An empty view may carry a null pointer, which SQLite would bind as NULL
+// rather than as the empty key.
+int bind_text(sqlite3_stmt* stmt, int index, std::string_view text) {
+  if (text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return SQLITE_TOOBIG;
+  return sqlite3_bind_text(stmt, index, text.empty() ? "" : text.data(),
+                           static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+std::string_view column_text(sqlite3_stmt* stmt, int col) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  if (text == nullptr) return {};
+  return {text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))};
+}
+
+std::string float_text(float v) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
+  return {buf, res.ptr};
+}
+
+// Failures that say nothing about the file itself: moving a healthy file aside for them would
+// lose the player's progress.
+bool is_transient(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_FULL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct TransientError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A read-only connection cannot finish the journal that a killed process leaves behind (roll
+// back a hot journal, rebuild a log's index); that says nothing about the file either.
+struct NeedsRecovery {};
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+bool exists(const std::string& p) {
+  std::error_code ec;
+  return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
+// A name no earlier backup holds, so a second damage in the same second keeps the first backup.
+std::string backup_name(const std::string& path) {
+  const std::string base = path + ".damaged-" + timestamp();
+  for (int n = 1;; ++n) {
+    std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+    bool taken = exists(candidate);
+    for (const char* side : kSideFiles) taken = taken || exists(candidate + side);
+    if (!taken) return candidate;
+  }
+}
+
+void move_aside(const std::string& path, const std::string& target) {
+  std::error_code ec;
+  fs::rename(path, target, ec);
+  if (ec) {
+    throw std::runtime_error("progress store: cannot move damaged " + path + " aside to " + target +
+                             ": " + ec.message());
+  }
+  // A stale write-ahead log left beside a fresh file would be replayed into it.
+  for (const char* side : kSideFiles) {
+    if (!exists(path + side)) continue;
+    fs::rename(path + side, target + side, ec);
+    if (ec) {
+      throw std::runtime_error("progress store: cannot move " + path + side + " aside to " +
+                               target + side + ": " + ec.message());
+    }
+  }
+}
+
+void sync_dir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fsync(fd) != 0) spdlog::warn("progress store: could not sync folder {}", dir);
+  ::close(fd);
+}
+
+}  // namespace
+
+ProgressStore::ProgressStore() = default;
+
+ProgressStore::~ProgressStore() {
+  close();
+}
+
+bool ProgressStore::is_open() const {
+  return db_ != nullptr;
+}
+
+const std::string& ProgressStore::path() const {
+  return path_;
+}
+
+void ProgressStore::close() {
+  for (sqlite3_stmt** stmt : {&get_, &set_, &del_, &del_all_, &keys_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
+  if (db_ != nullptr) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  path_.clear();
+  dir_.clear();
+}
+
+StoreOpenResult ProgressStore::open(const std::string& dir) {
+  close();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    throw std::runtime_error("progress store: cannot create the folder " + dir +
+                             (ec ? ": " + ec.message() : ": a file is in the way"));
+  }
+  const std::string path = (fs::path(dir) / "progress.db").string();
+  path_ = path;
+  dir_ = dir;
+
+  StoreOpenResult result;
+  try {
+    bool needs_table = true;
+    if (exists(path)) {
+      std::string reason;
+      try {
+        reason = check_existing(needs_table);
+      } catch (const NeedsRecovery&) {
+        recover_log();
+        try {
+          reason = check_existing(needs_table);
+        } catch (const NeedsRecovery&) {
+          reason = "its journal cannot be recovered";
+        }
+      }
+      if (!reason.empty()) {
+        needs_table = true;
+        result.recovered = true;
+        result.moved_to = backup_name(path);
+        move_aside(path, result.moved_to);
+        result.message = "The progress file " + path + " was damaged (" + reason +
+                         "), so it was moved to " + result.moved_to +
+                         " and a fresh store was started.";
+        spdlog::warn(
+            "progress store: {} was damaged ({}); moved it to {} and started a fresh store", path,
+            reason, result.moved_to);
+      }
+    }
+    open_connection(needs_table);
+    prepare_statements();
+  } catch (...) {
+    close();
+    throw;
+  }
+  return result;
+}
+
+// Judges the existing file through a read-only connection, so that a damaged file and its side
+// files reach the backup exactly as they were found. Returns "" when the file is usable.
+std::string ProgressStore::check_existing(bool& needs_table) const {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
+  if (rc != SQLITE_OK) {
+    std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (is_transient(rc)) throw TransientError("progress store: cannot open " + path_ + ": " + why);
+    return why;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  // Runs one statement, collecting the first column of each row; returns the failure, if any.
+  auto query = [&](const char* sql, std::vector<std::string>& rows) -> std::string {
+    rows.clear();
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) rows.emplace_back(column_text(stmt, 0));
+    }
+    std::string why = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    if (!why.empty() && (rc & 0xff) == SQLITE_READONLY) throw NeedsRecovery{};
+    if (!why.empty() && is_transient(rc)) {
+      throw TransientError("progress store: " + path_ + " is in use by another program (" + why +
+                           ")");
+    }
+    return why;
+  };
+
+  std::vector<std::string> rows;
+  if (std::string why = query("PRAGMA quick_check", rows); !why.empty()) return why;
+  if (rows.size() != 1 || rows[0] != "ok") {
+    std::string first = rows.empty() ? "no answer" : rows[0];
+    if (first.size() > 200) first.resize(200);
+    return "integrity check failed: " + first;
+  }
+  if (std::string why = query("SELECT name || ':' || pk FROM pragma_table_info('progress')", rows);
+      !why.empty()) {
+    return why;
+  }
+  needs_table = rows.empty();
+  if (!needs_table) {
+    if (rows != std::vector<std::string>{"key:1", "kind:0", "value:0"}) {
+      return "its progress table has the wrong columns";
+    }
+    return "";
+  }
+  // An empty file (or one killed while being created) just needs the table; any other database
+  // is not ours to write into.
+  if (std::string why = query("SELECT count(*) FROM sqlite_master", rows); !why.empty()) {
+    return why;
+  }
+  if (rows.size() != 1 || rows[0] != "0") return "it holds other tables but no progress table";
+  return "";
+}
+
+// Opens the file read-write once, which recovers a journal left by a killed process into a
+// state a read-only check can judge. Errors here are left for that check to report.
+void ProgressStore::recover_log() const {
+  spdlog::info("progress store: recovering the journal that an interrupted run left in {}", path_);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close_v2(db);
+}
+
+void ProgressStore::open_connection(bool create_table) {
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (column_text(stmt, 0) != "wal") {
+        spdlog::warn("progress store: {} cannot use write-ahead logging here", path_);
+      }
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+  }
+  if (rc == SQLITE_OK)
+    rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && create_table) {
+    rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sync_dir(dir_);  // the new file's name must survive a power cut too
+  }
+  if (rc != SQLITE_OK) {
+    std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    throw std::runtime_error("progress store: cannot open " + path_ + ": " + why);
+  }
+}
+
+void ProgressStore::prepare_statements() {
+  struct Entry {
+    sqlite3_stmt** stmt;
+    const char* sql;
+  };
+  const Entry entries[] = {
+      {&get_, "SELECT kind, value FROM progress WHERE key = ?1"},
+      {&set_, kUpsert},
+      {&del_, "DELETE FROM progress WHERE key = ?1"},
+      {&del_all_, "DELETE FROM progress"},
+      {&keys_, "SELECT key FROM progress ORDER BY key"},
+  };
+  for (const Entry& e : entries) {
+    if (sqlite3_prepare_v3(db_, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr) !=
+        SQLITE_OK) {
+      throw std::runtime_error("progress store: cannot use " + path_ + ": " + sqlite3_errmsg(db_));
+    }
+  }
+}
+
+// Steps get_ to the key's row; nullptr when absent (or unreadable). The caller resets get_.
+sqlite3_stmt* ProgressStore::find(std::string_view key) const {
+  if (db_ == nullptr) return nullptr;
+  int rc = bind_text(get_, 1, key);
+  if (rc == SQLITE_OK) rc = sqlite3_step(get_);
+  if (rc == SQLITE_ROW) return get_;
+  if (rc != SQLITE_DONE) {
+    spdlog::error("progress store: could not read '{}' from {}: {}", key, path_,
+                  sqlite3_errstr(rc));
+  }
+  return nullptr;
+}
+
+int32_t ProgressStore::get_int(std::string_view key, int32_t def) const {
+  if (db_ == nullptr) return def;
+  ResetOnExit reset{get_};
+  sqlite3_stmt* row = find(key);
+  if (row == nullptr || column_text(row, 0) != kKindInt ||
+      sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+    return def;
+  }
+  sqlite3_int64 v = sqlite3_column_int64(row, 1);
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+    return def;
+  }
+  return static_cast<int32_t>(v);
+}
+
+std::string ProgressStore::get_string(std::string_view key, std::string_view def) const {
+  if (db_ == nullptr) return std::string(def);
+  ResetOnExit reset{get_};
+  sqlite3_stmt* row = find(key);
+  if (row == nullptr || column_text(row, 0) != kKindString) return std::string(def);
+  return std::string(column_text(row, 1));
+}
+
+float ProgressStore::get_float(std::string_view key, float def) const {
+  if (db_ == nullptr) return def;
+  ResetOnExit reset{get_};
+  sqlite3_stmt* row = find(key);
+  if (row == nullptr || column_text(row, 0) != kKindFloat) return def;
+  std::string_view text = column_text(row, 1);
+  float v = 0;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (res.ec != std::errc() || res.ptr != text.data() + text.size()) return def;
+  return v;
+}
+
+bool ProgressStore::has(std::string_view key) const {
+  if (db_ == nullptr) return false;
+  ResetOnExit reset{get_};
+  return find(key) != nullptr;
+}
+
+bool ProgressStore::commit_set(std::string_view key, std::string_view kind, int bind_rc) {
+  ResetOnExit reset{set_};
+  int rc = bind_rc;
+  if (rc == SQLITE_OK) rc = bind_text(set_, 1, key);
+  if (rc == SQLITE_OK) rc = bind_text(set_, 2, kind);
+  if (rc == SQLITE_OK) rc = sqlite3_step(set_);
+  if (rc != SQLITE_DONE) {
+    spdlog::error("progress store: could not set '{}' in {}: {}", key, path_, sqlite3_errstr(rc));
+    return false;
+  }
+  return true;
+}
+
+void ProgressStore::set_int(std::string_view key, int32_t v) {
+  if (db_ == nullptr) return;
+  if (commit_set(key, kKindInt, sqlite3_bind_int(set_, 3, v)) && on_change) {
+    on_change("set", key, std::to_string(v));
+  }
+}
+
+void ProgressStore::set_string(std::string_view key, std::string_view v) {
+  if (db_ == nullptr) return;
+  if (commit_set(key, kKindString, bind_text(set_, 3, v)) && on_change) on_change("set", key, v);
+}
+
+void ProgressStore::set_float(std::string_view key, float v) {
+  if (db_ == nullptr) return;
+  const std::string text = float_text(v);
+  if (commit_set(key, kKindFloat, bind_text(set_, 3, text)) && on_change) {
+    on_change("set", key, text);
+  }
+}
+
+void ProgressStore::delete_key(std::string_view key) {
+  if (db_ == nullptr) return;
+  bool removed = false;
+  {
+    ResetOnExit reset{del_};
+    int rc = bind_text(del_, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(del_);
+    if (rc != SQLITE_DONE) {
+      spdlog::error("progress store: could not delete '{}' from {}: {}", key, path_,
+                    sqlite3_errstr(rc));
+      return;
+    }
+    removed = sqlite3_changes(db_) > 0;
+  }
+  if (removed && on_change) on_change("delete", key, "");
+}
+
+void ProgressStore::delete_all() {
+  if (db_ == nullptr) return;
+  {
+    ResetOnExit reset{del_all_};
+    int rc = sqlite3_step(del_all_);
+    if (rc != SQLITE_DONE) {
+      spdlog::error("progress store: could not clear {}: {}", path_, sqlite3_errstr(rc));
+      return;
+    }
+  }
+  if (on_change) on_change("delete_all", "", "");
+}
+
+void ProgressStore::flush() {
+  if (db_ == nullptr) return;
+  // A checkpoint syncs the log, copies it into the main file and syncs that.
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    spdlog::error("progress store: could not sync {}: {}", path_, sqlite3_errmsg(db_));
+    return;
+  }
+  sync_dir(dir_);
+}
+
+std::vector<std::string> ProgressStore::keys() const {
+  std::vector<std::string> out;
+  if (db_ == nullptr) return out;
+  ResetOnExit reset{keys_};
+  int rc;
+  while ((rc = sqlite3_step(keys_)) == SQLITE_ROW) out.emplace_back(column_text(keys_, 0));
+  if (rc != SQLITE_DONE) {
+    spdlog::error("progress store: could not list keys of {}: {}", path_, sqlite3_errstr(rc));
+  }
+  return out;
+}
+
+}  // namespace prairie

@@ -1,0 +1,343 @@
+#include "platform/core/content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+
+namespace prairie {
+
+PRAIRIE_TYPE(Template)
+PRAIRIE_TYPE(Sprite)
+PRAIRIE_TYPE(Texture)
+
+// ---- layers ---------------------------------------------------------------------------------
+
+LayerTable::LayerTable() : names_(32) {
+  names_[0] = "Default";
+}
+
+int LayerTable::index_of(std::string_view name) const {
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (!names_[i].empty() && names_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+const std::string& LayerTable::name_of(int index) const {
+  static const std::string none;
+  return index >= 0 && index < 32 ? names_[index] : none;
+}
+
+void LayerTable::set(int index, std::string name) {
+  if (index >= 0 && index < 32) names_[index] = std::move(name);
+}
+
+uint32_t LayerTable::mask(std::initializer_list<std::string_view> names) const {
+  uint32_t m = 0;
+  for (auto n : names)
+    if (int i = index_of(n); i >= 0) m |= 1u << i;
+  return m;
+}
+
+// ---- files ----------------------------------------------------------------------------------
+
+Content::Content(std::string root) : root_(std::move(root)) {}
+
+std::string Content::full_path(const std::string& rel) const {
+  return root_ + "/" + rel;
+}
+
+nlohmann::json Content::read_json(const std::string& rel) const {
+  std::ifstream in(full_path(rel));
+  if (!in) throw ContentError(rel, "", "cannot read the file (looked in " + root_ + ")");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  try {
+    return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const nlohmann::json::parse_error& e) {
+    // Turn the byte offset into a line and column a person can find.
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    throw ContentError(
+        rel, "", fmt::format("not valid JSON at line {}, column {}: {}", line, col, e.what()));
+  }
+}
+
+void Content::load_build_list() {
+  const std::string file = "build.json";
+  nlohmann::json j = read_json(file);
+  LoadContext ctx;
+  ctx.file = file;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    ctx.fail("", "expected {\"scenes\": [...]}");
+  build_.clear();
+  std::set<int> indices;
+  std::set<std::string> names;
+  for (size_t i = 0; i < j["scenes"].size(); ++i) {
+    const auto& s = j["scenes"][i];
+    std::string p = "/scenes/" + std::to_string(i);
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+        !s["file"].is_string())
+      ctx.fail(p, "expected {\"index\": N, \"name\": \"...\", \"file\": \"scenes/x.json\"}");
+    BuildEntry e;
+    e.index = s.value("index", -1);
+    e.name = s["name"].get<std::string>();
+    e.file = s["file"].get<std::string>();
+    if (e.index >= 0 && !indices.insert(e.index).second) ctx.fail(p + "/index", "index used twice");
+    if (!names.insert(e.name).second) ctx.fail(p + "/name", "name used twice");
+    build_.push_back(e);
+  }
+  if (j.contains("layers")) {
+    const auto& l = j["layers"];
+    if (!l.is_object()) ctx.fail("/layers", "expected {\"0\": \"Default\", ...}");
+    for (auto& [k, v] : l.items()) {
+      int idx = -1;
+      try {
+        idx = std::stoi(k);
+      } catch (...) {
+      }
+      if (idx < 0 || idx > 31 || !v.is_string())
+        ctx.fail("/layers/" + k, "expected a layer index 0-31 with a name");
+      layers_.set(idx, v.get<std::string>());
+    }
+  }
+}
+
+const BuildEntry* Content::scene_by_index(int i) const {
+  for (auto& e : build_)
+    if (e.index == i) return &e;
+  return nullptr;
+}
+
+const BuildEntry* Content::scene_by_name(std::string_view name) const {
+  for (auto& e : build_)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+// ---- objects --------------------------------------------------------------------------------
+
+namespace {
+const std::set<std::string> kObjectKeys{"name",       "id",       "active",   "tag",
+                                        "layer",      "position", "rotation", "scale",
+                                        "components", "children", "template"};
+const std::set<std::string> kComponentKeys{"type", "id", "enabled", "fields"};
+
+glm::vec3 read_vec3(const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
+  glm::vec3 v;
+  load_floats<3>(&v.x, j, ctx, path);
+  return v;
+}
+}  // namespace
+
+std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadContext& ctx,
+                                                  const std::string& path) {
+  if (!j.is_object()) ctx.fail(path, "expected an object");
+  for (auto& [k, v] : j.items())
+    if (!kObjectKeys.count(k)) ctx.fail(path + "/" + k, "unknown key '" + k + "' of an object");
+  std::unique_ptr<GameObject> go;
+  if (j.contains("template")) {
+    if (!j["template"].is_string()) ctx.fail(path + "/template", "expected a template path");
+    if (j.contains("components") || j.contains("children"))
+      ctx.fail(path, "a template instance takes its components and children from the template");
+    auto* t = static_cast<Template*>(load_asset_in(j["template"].get<std::string>(),
+                                                   typeid(Template), ctx.file, path + "/template"));
+    go = build_from_template(*t);
+  } else {
+    go = std::make_unique<GameObject>("GameObject");
+  }
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) ctx.fail(path + "/name", "expected a string");
+    go->set_name(j["name"].get<std::string>());
+  }
+  if (j.contains("id")) {
+    if (!j["id"].is_string()) ctx.fail(path + "/id", "expected a string");
+    std::string id = j["id"].get<std::string>();
+    if (!ctx.ids.emplace(id, go.get()).second)
+      ctx.fail(path + "/id", "id '" + id + "' used twice in this file");
+  }
+  if (j.contains("active")) {
+    if (!j["active"].is_boolean()) ctx.fail(path + "/active", "expected true or false");
+    go->set_active(j["active"].get<bool>());
+  }
+  if (j.contains("tag")) {
+    if (!j["tag"].is_string()) ctx.fail(path + "/tag", "expected a string");
+    go->set_tag(j["tag"].get<std::string>());
+  }
+  if (j.contains("layer")) {
+    const auto& l = j["layer"];
+    int idx = l.is_string() ? layers_.index_of(l.get<std::string>())
+                            : (l.is_number_integer() ? l.get<int>() : -1);
+    if (idx < 0 || idx > 31)
+      ctx.fail(path + "/layer", "unknown layer " + l.dump() + " (layers are named in build.json)");
+    go->set_layer(idx);
+  }
+  if (j.contains("position"))
+    go->set_local_position(read_vec3(j["position"], ctx, path + "/position"));
+  if (j.contains("rotation"))
+    go->set_local_euler_angles(read_vec3(j["rotation"], ctx, path + "/rotation"));
+  if (j.contains("scale")) go->set_local_scale(read_vec3(j["scale"], ctx, path + "/scale"));
+
+  if (j.contains("components")) {
+    const auto& cs = j["components"];
+    if (!cs.is_array()) ctx.fail(path + "/components", "expected a list of components");
+    for (size_t i = 0; i < cs.size(); ++i) {
+      const auto& c = cs[i];
+      std::string p = path + "/components/" + std::to_string(i);
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        ctx.fail(p, "expected {\"type\": \"Name\", \"fields\": {...}}");
+      for (auto& [k, v] : c.items())
+        if (!kComponentKeys.count(k))
+          ctx.fail(p + "/" + k, "unknown key '" + k + "' of a component");
+      std::string tn = c["type"].get<std::string>();
+      const TypeInfo* t = TypeRegistry::get().find(tn);
+      if (!t) ctx.fail(p + "/type", "unknown type '" + tn + "'");
+      if (t->kind != TypeInfo::kComponent || !t->add_to)
+        ctx.fail(p + "/type", "'" + tn + "' is not a component");
+      Component* comp = go->add_component(*t);
+      if (c.contains("id")) {
+        if (!c["id"].is_string()) ctx.fail(p + "/id", "expected a string");
+        std::string id = c["id"].get<std::string>();
+        if (!ctx.ids.emplace(id, comp).second)
+          ctx.fail(p + "/id", "id '" + id + "' used twice in this file");
+      }
+      if (c.contains("enabled")) {
+        if (!c["enabled"].is_boolean()) ctx.fail(p + "/enabled", "expected true or false");
+        comp->set_enabled(c["enabled"].get<bool>());
+      }
+      if (c.contains("fields"))
+        t->load_fields(t->cast(comp), c["fields"], ctx, p + "/fields", comp);
+    }
+  }
+  if (j.contains("children")) {
+    const auto& ch = j["children"];
+    if (!ch.is_array()) ctx.fail(path + "/children", "expected a list of objects");
+    for (size_t i = 0; i < ch.size(); ++i)
+      go->add_child(build_object(ch[i], ctx, path + "/children/" + std::to_string(i)));
+  }
+  return go;
+}
+
+std::unique_ptr<Scene> Content::load_scene(const BuildEntry& entry) {
+  nlohmann::json j = read_json(entry.file);
+  LoadContext ctx;
+  ctx.file = entry.file;
+  ctx.content = this;
+  if (!j.is_object()) ctx.fail("", "expected {\"objects\": [...]}");
+  for (auto& [k, v] : j.items())
+    if (k != "objects") ctx.fail("/" + k, "unknown key '" + k + "' of a scene");
+  auto scene = std::make_unique<Scene>(entry.name, entry.index);
+  if (j.contains("objects")) {
+    if (!j["objects"].is_array()) ctx.fail("/objects", "expected a list of objects");
+    for (size_t i = 0; i < j["objects"].size(); ++i)
+      scene->add_root(build_object(j["objects"][i], ctx, "/objects/" + std::to_string(i)));
+  }
+  ctx.resolve_all();
+  return scene;
+}
+
+std::unique_ptr<GameObject> Content::build_from_template(const Template& t) {
+  LoadContext ctx;
+  ctx.file = t.path();
+  ctx.content = this;
+  auto go = build_object(t.root(), ctx, "/object");
+  ctx.resolve_all();
+  return go;
+}
+
+// ---- assets ---------------------------------------------------------------------------------
+
+Asset* Content::load_asset(const std::string& rel, const std::type_info& want) {
+  return load_asset_in(rel, want, rel, "");
+}
+
+Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want,
+                              const std::string& from_file, const std::string& from_path) {
+  const TypeInfo* want_t = TypeRegistry::get().find(want);
+  auto fits = [&](Asset* a) {
+    if (want == typeid(Asset)) return true;
+    const TypeInfo* have = TypeRegistry::get().find(typeid(*a));
+    return have && want_t && have->is_a(*want_t);
+  };
+  if (auto it = assets_.find(rel); it != assets_.end()) {
+    if (!fits(it->second.get()))
+      throw ContentError(
+          from_file, from_path,
+          fmt::format("{} is not a {}", rel, want_t ? want_t->name : "fitting asset"));
+    return it->second.get();
+  }
+  if (rel.empty() || rel.find("..") != std::string::npos || rel[0] == '/')
+    throw ContentError(from_file, from_path,
+                       "asset paths are relative to the content folder: \"" + rel + "\"");
+  if (!std::filesystem::exists(full_path(rel)))
+    throw ContentError(from_file, from_path, "missing asset file " + rel);
+  for (auto& l : loading_)
+    if (l == rel)
+      throw ContentError(from_file, from_path, "asset " + rel + " refers back to itself");
+  loading_.push_back(rel);
+  struct Pop {
+    std::vector<std::string>& v;
+    ~Pop() { v.pop_back(); }
+  } pop{loading_};
+
+  std::unique_ptr<Asset> asset;
+  bool is_json = rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".json") == 0;
+  if (is_json && want == typeid(Template)) {
+    nlohmann::json j = read_json(rel);
+    if (!j.is_object() || !j.contains("object"))
+      throw ContentError(rel, "", "expected {\"object\": {...}} in a template");
+    auto t = std::make_unique<Template>();
+    t->root_ = j["object"];
+    asset = std::move(t);
+    asset->path_ = rel;
+    // Build one copy now so that a broken template is reported where it is, at load time.
+    assets_[rel] = std::move(asset);
+    build_from_template(*static_cast<Template*>(assets_[rel].get()));
+    return assets_[rel].get();
+  }
+  if (is_json) {
+    nlohmann::json j = read_json(rel);
+    LoadContext ctx;
+    ctx.file = rel;
+    ctx.content = this;
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+      throw ContentError(from_file, from_path, rel + " is not a data asset (it has no \"type\")");
+    for (auto& [k, v] : j.items())
+      if (k != "type" && k != "fields")
+        ctx.fail("/" + k, "unknown key '" + k + "' of a data asset");
+    std::string tn = j["type"].get<std::string>();
+    const TypeInfo* t = TypeRegistry::get().find(tn);
+    if (!t || t->kind != TypeInfo::kAsset || !t->make_asset)
+      ctx.fail("/type", "unknown data asset type '" + tn + "'");
+    if (want_t && want != typeid(Asset) && !t->is_a(*want_t))
+      throw ContentError(from_file, from_path,
+                         fmt::format("{} holds a {}, not a {}", rel, tn, want_t->name));
+    asset = t->make_asset();
+    asset->path_ = rel;
+    if (j.contains("fields"))
+      t->load_fields(t->cast(asset.get()), j["fields"], ctx, "/fields", asset.get());
+    ctx.resolve_all();
+    asset->after_load(ctx);
+  } else {
+    if (!want_t || !want_t->make_asset)
+      throw ContentError(from_file, from_path, "cannot load " + rel + " as this kind of asset");
+    asset = want_t->make_asset();
+    asset->path_ = rel;
+    asset->load_file(full_path(rel));
+  }
+  Asset* raw = asset.get();
+  assets_[rel] = std::move(asset);
+  return raw;
+}
+
+}  // namespace prairie

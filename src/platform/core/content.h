@@ -1,0 +1,92 @@
+#pragma once
+// Content: the game's scenes, object templates and data assets, as JSON under one folder.
+//
+// A scene file:   {"objects": [OBJECT, ...]}
+// An OBJECT:      {"name": "Panel", "id": "panel", "active": true, "tag": "Player", "layer": "UI",
+//                  "position": [x,y,z], "rotation": [x,y,z] (degrees), "scale": [x,y,z],
+//                  "components": [{"type": "Button", "id": "ok", "enabled": true,
+//                                  "fields": {"interactable": true, "target": "#panel"}}],
+//                  "children": [OBJECT, ...]}
+//                 or {"template": "templates/x.json", "name": ..., "active": ..., "position": ...}
+// A template:     {"object": OBJECT}
+// A data asset:   {"type": "Ad_Ids", "fields": {...}}
+// Absent fields keep the constructor's value. "#id" refers to an object or component of the
+// same file. Unknown types or fields, values of the wrong type and dangling references are
+// errors naming the file and the JSON path.
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/asset.h"
+#include "platform/core/reflection.h"
+#include "platform/core/scene.h"
+
+namespace prairie {
+
+struct BuildEntry {
+  int index = -1;
+  std::string name;
+  std::string file;
+};
+
+// Named layers: index 0 to 31. "Default" is 0.
+class LayerTable {
+ public:
+  LayerTable();
+  int index_of(std::string_view name) const;  // -1 when unknown
+  const std::string& name_of(int index) const;
+  void set(int index, std::string name);
+  uint32_t mask(std::initializer_list<std::string_view> names) const;
+
+ private:
+  std::vector<std::string> names_;
+};
+
+class Content {
+ public:
+  explicit Content(std::string root);
+  const std::string& root() const { return root_; }
+  std::string full_path(const std::string& rel) const;
+
+  // Reads a JSON file (comments allowed); a parse error names the file, line and column.
+  nlohmann::json read_json(const std::string& rel) const;
+
+  // content/build.json: {"scenes": [{"index": 0, "name": "Boot", "file": "scenes/boot.json"}],
+  //                      "layers": {"0": "Default", ...}}
+  void load_build_list();
+  const std::vector<BuildEntry>& build_list() const { return build_; }
+  const BuildEntry* scene_by_index(int i) const;
+  const BuildEntry* scene_by_name(std::string_view name) const;
+  const LayerTable& layers() const { return layers_; }
+
+  // Builds the objects of a scene file, detached and not yet live.
+  std::unique_ptr<Scene> load_scene(const BuildEntry& entry);
+  // Builds a copy of a template's objects, not yet live.
+  std::unique_ptr<GameObject> build_from_template(const Template& t);
+
+  // Loads (once) the asset at a content path as the wanted C++ type.
+  Asset* load_asset(const std::string& rel, const std::type_info& want);
+  template <class T>
+  T* load(const std::string& rel) {
+    return static_cast<T*>(load_asset(rel, typeid(T)));
+  }
+
+  std::unique_ptr<GameObject> build_object(const nlohmann::json& j, LoadContext& ctx,
+                                           const std::string& path);
+
+ private:
+  Asset* load_asset_in(const std::string& rel, const std::type_info& want,
+                       const std::string& from_file, const std::string& from_path);
+  friend struct LoadContext;
+  std::string root_;
+  std::vector<BuildEntry> build_;
+  LayerTable layers_;
+  std::map<std::string, std::unique_ptr<Asset>> assets_;
+  std::vector<std::string> loading_;  // asset paths being loaded, to report cycles
+};
+
+}  // namespace prairie

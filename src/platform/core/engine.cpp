@@ -1,0 +1,586 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace prairie {
+
+namespace {
+Engine* g_current = nullptr;
+
+}  // namespace
+
+std::vector<std::pair<std::string, SystemRegistry::Factory>>& SystemRegistry::factories() {
+  static std::vector<std::pair<std::string, Factory>> f;
+  return f;
+}
+bool SystemRegistry::add(std::string name, Factory f) {
+  factories().emplace_back(std::move(name), std::move(f));
+  return true;
+}
+
+void AsyncLoad::on_completed(std::function<void()> fn) {
+  if (done_) {
+    fn();
+    return;
+  }
+  completed_.push_back(std::move(fn));
+}
+
+Engine& Engine::current() {
+  if (!g_current) throw std::logic_error("no engine is running");
+  return *g_current;
+}
+bool Engine::has_current() {
+  return g_current != nullptr;
+}
+
+Engine::Engine(EngineOptions opts)
+    : opts_(std::move(opts)), device_(opts_.headless), random_(opts_.seed) {
+  if (g_current) throw std::logic_error("an engine is already running");
+  g_current = this;
+  // A start that throws (a content error) must not leave this half-built engine current.
+  struct Release {
+    Engine* self;
+    bool keep = false;
+    ~Release() {
+      if (!keep && g_current == self) g_current = nullptr;
+    }
+  } release{this};
+  LogCapture::ensure_installed();
+  content_ = std::make_unique<Content>(opts_.content_dir);
+  if (!opts_.content_dir.empty()) {
+    content_->load_build_list();
+    settings_.merge_file(opts_.content_dir + "/settings.json");
+  }
+  if (!opts_.data_dir.empty()) {
+    settings_.merge_file(opts_.data_dir + "/settings.json");
+    StoreOpenResult r = store_.open(opts_.data_dir);
+    if (r.recovered) spdlog::warn("{}", r.message);
+  }
+  persistent_ = std::make_unique<Scene>("Survivors", -1);
+  persistent_->loaded_ = true;
+  scene_ = std::make_unique<Scene>("Untitled", -1);
+  scene_->loaded_ = true;
+  for (auto& [name, make] : SystemRegistry::factories()) systems_.push_back(make(*this));
+  release.keep = true;
+}
+
+Engine::~Engine() {
+  // Objects go with their hooks, as when the game quits; then the systems they used.
+  for (Scene* s : {scene_.get(), persistent_.get()}) {
+    if (!s) continue;
+    for (size_t i = 0; i < s->roots_.size(); ++i) destroy_tree(*s->roots_[i]);
+  }
+  for (auto& seq : seqs_)
+    if (seq.h) seq.h.destroy();
+  seqs_.clear();
+  scene_.reset();
+  persistent_.reset();
+  systems_.clear();
+  store_.close();
+  g_current = nullptr;
+}
+
+// ---- frame ----------------------------------------------------------------------------------
+
+void Engine::step(float real_dt) {
+  if (real_dt < 0) real_dt = 0;
+  in_frame_ = true;
+  ++frame_;
+  real_dt_ = real_dt;
+  real_time_ += real_dt;
+  dt_ = real_dt * time_scale_;
+  time_ += dt_;
+
+  for (auto& s : systems_) s->input_step();
+  input_.begin_frame();
+
+  if (time_scale_ > 0) {
+    fixed_accum_ += dt_;
+    int steps = 0;
+    while (fixed_accum_ + 1e-9 >= opts_.fixed_dt && steps < opts_.max_fixed_steps) {
+      for (auto& s : systems_) s->fixed_step(opts_.fixed_dt);
+      fixed_accum_ -= opts_.fixed_dt;
+      ++steps;
+    }
+    if (steps == opts_.max_fixed_steps) fixed_accum_ = 0;  // drop the backlog after a stall
+  }
+
+  run_starts();
+  run_updates(false);
+  run_calls();
+  run_sequences();
+  for (auto& s : systems_) s->animation_step(dt_);
+  run_updates(true);
+  for (auto& s : systems_) s->render();
+  if (render_cb_) render_cb_();
+  end_frame();
+  in_frame_ = false;
+}
+
+void Engine::run_starts() {
+  // Behaviours that go live during these starts get theirs in the next frame.
+  std::vector<Handle<Component>> batch;
+  batch.swap(start_queue_);
+  for (auto& h : batch) {
+    Component* c = h.get();
+    // Gone, already started, or switched off before its first frame (queued again when it
+    // next goes live).
+    if (!c || c->started_ || !c->live_) continue;
+    c->started_ = true;
+    if (c->hooks_ & kHookStart) call_hook(c, "start", [c] { c->start(); });
+  }
+}
+
+void Engine::run_updates(bool late) {
+  auto& list = late ? late_updaters_ : updaters_;
+  size_t& holes = late ? late_holes_ : updater_holes_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_) continue;
+    if (late) {
+      call_hook(c, "late_update", [c] { c->late_update(); });
+    } else {
+      call_hook(c, "update", [c] { c->update(); });
+    }
+  }
+  if (holes) {
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!list[i]) continue;
+      (late ? list[i]->late_slot_ : list[i]->update_slot_) = static_cast<int32_t>(w);
+      list[w++] = list[i];
+    }
+    list.resize(w);
+    holes = 0;
+  }
+}
+
+void Engine::component_went_live(Component& c) {
+  if ((c.hooks_ & kHookUpdate) && c.update_slot_ < 0) {
+    c.update_slot_ = static_cast<int32_t>(updaters_.size());
+    updaters_.push_back(&c);
+  }
+  if ((c.hooks_ & kHookLateUpdate) && c.late_slot_ < 0) {
+    c.late_slot_ = static_cast<int32_t>(late_updaters_.size());
+    late_updaters_.push_back(&c);
+  }
+  if (!c.started_) start_queue_.emplace_back(&c);
+}
+
+void Engine::component_went_dead(Component& c) {
+  if (c.update_slot_ >= 0) {
+    updaters_[c.update_slot_] = nullptr;
+    c.update_slot_ = -1;
+    ++updater_holes_;
+  }
+  if (c.late_slot_ >= 0) {
+    late_updaters_[c.late_slot_] = nullptr;
+    c.late_slot_ = -1;
+    ++late_holes_;
+  }
+}
+
+size_t Engine::updater_count() const {
+  return updaters_.size() - updater_holes_;
+}
+
+// ---- delayed calls --------------------------------------------------------------------------
+
+void Engine::schedule_call(Component& owner, const OpInfo& op, const TypeInfo& owner_type,
+                           float delay, float every) {
+  calls_.push_back({Handle<Component>(&owner), &op, &owner_type, time_ + std::max(0.0f, delay),
+                    every, ++call_order_});
+}
+
+void Engine::cancel_calls(const Component& owner, std::string_view name) {
+  for (auto& c : calls_)
+    if (c.owner.id() == owner.handle_id() && (name.empty() || c.op->name == name)) c.op = nullptr;
+}
+
+bool Engine::call_pending(const Component& owner, std::string_view name) const {
+  for (auto& c : calls_)
+    if (c.op && c.owner.id() == owner.handle_id() && (name.empty() || c.op->name == name))
+      return true;
+  return false;
+}
+
+void Engine::run_calls() {
+  std::vector<size_t> due;
+  for (size_t i = 0; i < calls_.size(); ++i)
+    if (calls_[i].op && calls_[i].due <= time_ + 1e-9) due.push_back(i);
+  std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
+    return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due
+                                          : calls_[a].order < calls_[b].order;
+  });
+  for (size_t i : due) {
+    DelayedCall& dc = calls_[i];  // re-read each time: calls made below may grow the list
+    const OpInfo* op = dc.op;
+    if (!op) continue;  // cancelled by an earlier call in this batch
+    Component* c = dc.owner.get();
+    if (!c) {
+      calls_[i].op = nullptr;
+      continue;
+    }
+    const TypeInfo* ot = dc.owner_type;
+    if (dc.every > 0) {
+      dc.due += dc.every;
+    } else {
+      dc.op = nullptr;
+    }
+    call_hook(c, op->name.c_str(), [&] { op->call(ot->cast(c), Value()); });
+  }
+  std::erase_if(calls_, [](const DelayedCall& c) { return c.op == nullptr || !c.owner.get(); });
+}
+
+// ---- sequences ------------------------------------------------------------------------------
+
+SequenceHandle Engine::start_sequence(Component& owner, Task task) {
+  if (!task) return {};
+  if (!owner.owner() || !owner.owner()->active_in_hierarchy()) {
+    spdlog::warn("{}: a sequence cannot start while its object is inactive", owner.describe());
+    return {};
+  }
+  auto h = task.release();
+  uint64_t id = next_seq_++;
+  h.promise().id = id;
+  seqs_.push_back({id, Handle<Component>(&owner), h});
+  resume(seqs_.back());
+  return {id};
+}
+
+void Engine::start_child_sequence(Task::handle_type parent, Task::handle_type child) {
+  uint64_t pid = parent.promise().id;
+  Handle<Component> owner;
+  for (auto& s : seqs_)
+    if (s.id == pid) owner = s.owner;
+  uint64_t id = next_seq_++;
+  child.promise().id = id;
+  parent.promise().wait = WaitCondition{};
+  parent.promise().wait.kind = WaitCondition::kChild;
+  parent.promise().wait.child = id;
+  seqs_.push_back({id, owner, child});
+  resume(seqs_.back());
+}
+
+// Runs one step of a sequence. Returns false when it has finished (its frame is destroyed).
+bool Engine::resume(Sequence& s_ref) {
+  uint64_t id = s_ref.id;
+  Task::handle_type h = s_ref.h;
+  h.promise().wait = WaitCondition{};
+  h.resume();  // may start other sequences and so move s_ref; use id from here on
+  if (!h.done()) return true;
+  if (auto err = h.promise().error) {
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& e) {
+      spdlog::error("error in a timed sequence: {}", e.what());
+    }
+  }
+  for (auto& s : seqs_)
+    if (s.id == id) s.h = {};
+  h.destroy();
+  return false;
+}
+
+void Engine::stop_sequence(SequenceHandle handle) {
+  for (auto& s : seqs_)
+    if (s.id == handle.id && s.h) s.owner.reset();  // swept by run_sequences; never resumed again
+}
+
+void Engine::stop_sequences_of(const Component& owner) {
+  for (auto& s : seqs_)
+    if (s.owner.id() == owner.handle_id()) s.owner.reset();
+}
+
+void Engine::run_sequences() {
+  std::vector<uint64_t> ids;
+  ids.reserve(seqs_.size());
+  for (auto& s : seqs_) ids.push_back(s.id);
+  for (uint64_t id : ids) {
+    auto it = std::find_if(seqs_.begin(), seqs_.end(), [id](auto& s) { return s.id == id; });
+    if (it == seqs_.end() || !it->h) continue;
+    Component* owner = it->owner.get();
+    if (!owner || !owner->owner() || !owner->owner()->active_in_hierarchy()) continue;
+    const WaitCondition& w = it->h.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case WaitCondition::kNone:
+        ready = true;
+        break;
+      case WaitCondition::kScaled:
+        ready = time_ + 1e-9 >= w.until_time;
+        break;
+      case WaitCondition::kReal:
+        ready = real_time_ + 1e-9 >= w.until_time;
+        break;
+      case WaitCondition::kNextFrame:
+        ready = frame_ > w.frame;
+        break;
+      case WaitCondition::kPredicate:
+        ready = !w.pred || w.pred();
+        break;
+      case WaitCondition::kChild:
+        ready = std::none_of(seqs_.begin(), seqs_.end(),
+                             [&](auto& s) { return s.id == w.child && s.h && s.owner; });
+        break;
+      case WaitCondition::kAsync:
+        ready = !w.op || w.op->is_done();
+        break;
+    }
+    if (ready) resume(*it);
+  }
+  sweep_sequences();
+}
+
+// Frees finished and stopped sequences, and those whose behaviour is gone.
+void Engine::sweep_sequences() {
+  for (auto& s : seqs_)
+    if (s.h && !s.owner.get()) {
+      s.h.destroy();
+      s.h = {};
+    }
+  std::erase_if(seqs_, [](const Sequence& s) { return !s.h; });
+}
+
+// ---- objects --------------------------------------------------------------------------------
+
+GameObject* Engine::create_object(std::string name, GameObject* parent) {
+  auto go = std::make_unique<GameObject>(std::move(name));
+  if (parent) return parent->add_child(std::move(go));
+  return scene_->add_root(std::move(go));
+}
+
+GameObject* Engine::instantiate(const Template& t, GameObject* parent) {
+  auto go = content_->build_from_template(t);
+  if (parent) return parent->add_child(std::move(go));
+  return scene_->add_root(std::move(go));
+}
+
+GameObject* Engine::instantiate(const Template& t, glm::vec3 position, glm::quat rotation,
+                                GameObject* parent) {
+  auto go = content_->build_from_template(t);
+  GameObject* raw = go.get();
+  bool was_active = raw->active_self();
+  raw->set_active(false);  // place it before any hook sees it
+  if (parent)
+    parent->add_child(std::move(go));
+  else
+    scene_->add_root(std::move(go));
+  raw->set_position(position);
+  raw->set_rotation(rotation);
+  raw->set_active(was_active);
+  return raw;
+}
+
+void Engine::destroy(Object* o) {
+  if (!o) return;
+  if (!in_frame_) {
+    destroy_now(o);
+    return;
+  }
+  destroy_queue_.push_back(o->handle_id());
+}
+
+void Engine::destroy_immediate(Object* o) {
+  if (o) destroy_now(o);
+}
+
+void Engine::destroy_tree(GameObject& go) {
+  if (go.destroying_) return;
+  go.refresh_activation(false);
+  std::vector<GameObject*> all{&go};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (auto& ch : all[i]->children_) all.push_back(ch.get());
+  for (GameObject* g : all) g->destroying_ = true;
+  for (GameObject* g : all)
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      stop_sequences_of(*c);
+      if (c->live_) {  // not reached through deactivation (an inactive branch): make sure
+        c->live_ = false;
+        component_went_dead(*c);
+      }
+      c->destroying_ = true;
+      if (c->awoken_) call_hook(c, "on_destroy", [c] { c->on_destroy(); });
+    }
+}
+
+void Engine::destroy_now(Object* o) {
+  if (auto* go = dynamic_cast<GameObject*>(o)) {
+    if (go->destroying_) return;
+    destroy_tree(*go);
+    if (go->parent_) {
+      auto& sib = go->parent_->children_;
+      std::erase_if(sib, [go](auto& c) { return c.get() == go; });
+    } else if (go->scene_) {
+      go->scene_->take_root(go);  // the returned owner frees it here
+    }
+    return;
+  }
+  if (auto* c = dynamic_cast<Component*>(o)) {
+    if (c->destroying_) return;
+    GameObject* owner = c->owner_;
+    stop_sequences_of(*c);
+    if (c->live_) {
+      c->live_ = false;
+      component_went_dead(*c);
+      call_hook(c, "on_disable", [c] { c->on_disable(); });
+    }
+    c->destroying_ = true;
+    if (c->awoken_) call_hook(c, "on_destroy", [c] { c->on_destroy(); });
+    if (owner) std::erase_if(owner->components_, [c](auto& p) { return p.get() == c; });
+    return;
+  }
+  spdlog::warn("destroy: {} cannot be destroyed", o->describe());
+}
+
+void Engine::keep_across_loads(GameObject* go) {
+  if (!go) return;
+  GameObject* root = go->root();
+  if (root->scene_ == persistent_.get() || !root->scene_) return;
+  auto owned = root->scene_->take_root(root);
+  if (!owned) return;
+  persistent_->roots_.push_back(std::move(owned));
+  Scene::set_object_scene(*root, persistent_.get());
+}
+
+GameObject* Engine::find(std::string_view path) const {
+  if (!path.empty() && path[0] == '/') path.remove_prefix(1);
+  auto slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  for (Scene* s : {scene_.get(), persistent_.get()}) {
+    if (!s) continue;
+    for (auto& r : s->roots_) {
+      if (r->name() != first || r->destroying_) continue;
+      GameObject* g = rest.empty() ? r.get() : r->find(rest);
+      if (g) return g;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::find_with_tag(std::string_view tag, bool include_inactive) const {
+  // Depth first, in scene order: the active scene, then the survivors.
+  std::vector<GameObject*> out;
+  std::function<void(GameObject*)> walk = [&](GameObject* g) {
+    if (g->destroying_ || (!include_inactive && !g->active_in_hierarchy())) return;
+    if (g->tag() == tag) out.push_back(g);
+    for (auto& c : g->children_) walk(c.get());
+  };
+  for (Scene* s : {scene_.get(), persistent_.get()})
+    if (s)
+      for (auto& r : s->roots_) walk(r.get());
+  return out;
+}
+
+std::vector<Component*> Engine::find_all_of(const TypeInfo& type, bool include_inactive) const {
+  std::vector<Component*> all = find_all<Component>(include_inactive);
+  std::erase_if(all, [&](Component* c) { return !c->type() || !c->type()->is_a(type); });
+  return all;
+}
+
+// ---- scenes ---------------------------------------------------------------------------------
+
+const BuildEntry& Engine::entry_or_throw(int index) const {
+  const BuildEntry* e = content_->scene_by_index(index);
+  if (!e) throw std::runtime_error(fmt::format("there is no scene {} in the build list", index));
+  return *e;
+}
+
+const BuildEntry& Engine::entry_or_throw(std::string_view name) const {
+  const BuildEntry* e = content_->scene_by_name(name);
+  if (!e)
+    throw std::runtime_error(fmt::format("there is no scene named \"{}\" in the build list", name));
+  return *e;
+}
+
+void Engine::request_load(const BuildEntry* e, std::shared_ptr<AsyncLoad> async) {
+  pending_.entry = e;
+  pending_.async = std::move(async);
+  pending_.prepared.reset();
+}
+
+void Engine::load_scene(int build_index) {
+  request_load(&entry_or_throw(build_index), nullptr);
+}
+void Engine::load_scene(std::string_view name) {
+  request_load(&entry_or_throw(name), nullptr);
+}
+
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) {
+  auto op = std::make_shared<AsyncLoad>();
+  request_load(&entry_or_throw(build_index), op);
+  return op;
+}
+
+std::shared_ptr<AsyncLoad> Engine::load_scene_async(std::string_view name) {
+  auto op = std::make_shared<AsyncLoad>();
+  request_load(&entry_or_throw(name), op);
+  return op;
+}
+
+void Engine::load_scene_now(int build_index) {
+  switch_to(content_->load_scene(entry_or_throw(build_index)));
+}
+void Engine::load_scene_now(std::string_view name) {
+  switch_to(content_->load_scene(entry_or_throw(name)));
+}
+
+void Engine::end_frame() {
+  std::vector<HandleId> q;
+  q.swap(destroy_queue_);
+  for (HandleId id : q)
+    if (Object* o = HandleTable::lookup(id)) destroy_now(o);
+
+  if (!pending_.entry) return;
+  const BuildEntry* entry = pending_.entry;
+  try {
+    if (pending_.async && !pending_.prepared) {
+      pending_.prepared = content_->load_scene(*entry);
+      pending_.async->progress_ = 0.9f;
+      return;
+    }
+    std::unique_ptr<Scene> next =
+        pending_.prepared ? std::move(pending_.prepared) : content_->load_scene(*entry);
+    auto async = std::move(pending_.async);
+    pending_ = PendingLoad{};
+    switch_to(std::move(next));
+    if (async) {
+      async->progress_ = 1;
+      async->done_ = true;
+      auto fns = std::move(async->completed_);
+      for (auto& f : fns) f();
+    }
+  } catch (const std::exception& e) {
+    spdlog::error("scene load of {} \"{}\" failed: {}", entry->index, entry->name, e.what());
+    pending_ = PendingLoad{};
+  }
+}
+
+void Engine::switch_to(std::unique_ptr<Scene> next) {
+  if (scene_) {
+    for (auto& s : systems_) s->scene_unloading(*scene_);
+    for (size_t i = 0; i < scene_->roots_.size(); ++i) destroy_tree(*scene_->roots_[i]);
+    scene_.reset();
+  }
+  std::erase_if(calls_, [](const DelayedCall& c) { return !c.owner.get(); });
+  sweep_sequences();
+  scene_ = std::move(next);
+  scene_->loaded_ = true;
+  // A snapshot: hooks may move roots away (to the survivors) or add new ones.
+  std::vector<Handle<GameObject>> roots;
+  for (auto& r : scene_->roots_) roots.emplace_back(r.get());
+  for (auto& h : roots)
+    if (GameObject* g = h.get()) g->refresh_activation(g->scene_ && g->scene_->loaded());
+  spdlog::debug("scene {} \"{}\" loaded", scene_->build_index(), scene_->name());
+  for (auto& s : systems_) s->scene_loaded(*scene_);
+  auto listeners = scene_listeners_;
+  for (auto& fn : listeners) fn(*scene_);
+}
+
+}  // namespace prairie

@@ -1,0 +1,182 @@
+#include "platform/core/reflection.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/content.h"
+
+namespace prairie {
+
+// ---- TypeInfo -------------------------------------------------------------------------------
+
+const FieldInfo* TypeInfo::find_field(std::string_view n, const TypeInfo** owner) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& f : t->fields)
+      if (f.name == n) {
+        if (owner) *owner = t;
+        return &f;
+      }
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::find_op(std::string_view n, const TypeInfo** owner) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& o : t->ops)
+      if (o.name == n) {
+        if (owner) *owner = t;
+        return &o;
+      }
+  return nullptr;
+}
+
+const SequenceInfo* TypeInfo::find_sequence(std::string_view n, const TypeInfo** owner) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& s : t->sequences)
+      if (s.name == n) {
+        if (owner) *owner = t;
+        return &s;
+      }
+  return nullptr;
+}
+
+bool TypeInfo::is_a(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
+}
+
+void TypeInfo::load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path,
+                           Object* obj) const {
+  if (!j.is_object()) ctx.fail(path, "expected an object of fields");
+  for (auto& [key, val] : j.items()) {
+    const TypeInfo* owner = nullptr;
+    const FieldInfo* f = find_field(key, &owner);
+    std::string p = path + "/" + key;
+    if (!f) ctx.fail(p, fmt::format("{} has no field '{}'", name, key));
+    // A base's field is reached through that base's cast; plain structs share their address.
+    void* target = (owner != this && obj && owner->cast) ? owner->cast(obj) : self;
+    f->load(f->is_static ? nullptr : target, val, ctx, p);
+  }
+}
+
+// ---- registry -------------------------------------------------------------------------------
+
+TypeRegistry& TypeRegistry::get() {
+  static TypeRegistry r;
+  return r;
+}
+
+void TypeRegistry::add(TypeInfo* t) {
+  by_name_[t->name] = t;
+  by_cpp_[t->cpp->name()] = t;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::find(const std::type_info& cpp) const {
+  auto it = by_cpp_.find(cpp.name());
+  return it == by_cpp_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() const {
+  std::vector<const TypeInfo*> out;
+  for (auto& [n, t] : by_name_) out.push_back(t);
+  return out;
+}
+
+const TypeInfo* type_info_of_cpp(const std::type_info& t) {
+  return TypeRegistry::get().find(t);
+}
+
+const TypeInfo* type_of(const Object& o) {
+  if (auto* c = dynamic_cast<const Component*>(&o)) return c->type();
+  if (dynamic_cast<const GameObject*>(&o)) return &type_info<GameObject>();
+  return TypeRegistry::get().find(typeid(o));
+}
+
+// ---- object-level access --------------------------------------------------------------------
+
+namespace {
+
+void* cast_for(const TypeInfo* owner, Object& o) {
+  return owner->cast ? owner->cast(&o) : nullptr;
+}
+
+}  // namespace
+
+Value get_field(Object& o, std::string_view field) {
+  const TypeInfo* t = type_of(o);
+  if (!t) throw std::runtime_error(fmt::format("{} has no reflected type", o.describe()));
+  const TypeInfo* owner = nullptr;
+  const FieldInfo* f = t->find_field(field, &owner);
+  if (!f) throw std::runtime_error(fmt::format("{} has no field '{}'", t->name, field));
+  return f->get(f->is_static ? nullptr : cast_for(owner, o));
+}
+
+bool set_field(Object& o, std::string_view field, const Value& v) {
+  const TypeInfo* t = type_of(o);
+  if (!t) throw std::runtime_error(fmt::format("{} has no reflected type", o.describe()));
+  const TypeInfo* owner = nullptr;
+  const FieldInfo* f = t->find_field(field, &owner);
+  if (!f) throw std::runtime_error(fmt::format("{} has no field '{}'", t->name, field));
+  return f->set(f->is_static ? nullptr : cast_for(owner, o), v);
+}
+
+void call_op(Object& o, std::string_view op, const Value& arg) {
+  const TypeInfo* t = type_of(o);
+  if (!t) throw std::runtime_error(fmt::format("{} has no reflected type", o.describe()));
+  const TypeInfo* owner = nullptr;
+  const OpInfo* f = t->find_op(op, &owner);
+  if (!f) throw std::runtime_error(fmt::format("{} has no operation '{}'", t->name, op));
+  f->call(f->is_static ? nullptr : cast_for(owner, o), arg);
+}
+
+// ---- content helpers ------------------------------------------------------------------------
+
+void load_color(glm::vec4& m, const json& j, LoadContext& ctx, const std::string& path) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    unsigned v = 0;
+    bool ok = s.size() == 7 || s.size() == 9;
+    ok = ok && s[0] == '#';
+    for (size_t i = 1; ok && i < s.size(); ++i)
+      ok = std::isxdigit(static_cast<unsigned char>(s[i]));
+    if (!ok) ctx.fail(path, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+    v = static_cast<unsigned>(std::stoul(s.substr(1), nullptr, 16));
+    if (s.size() == 7) v = (v << 8) | 0xFF;
+    m = glm::vec4(((v >> 24) & 0xFF) / 255.0f, ((v >> 16) & 0xFF) / 255.0f,
+                  ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f);
+    return;
+  }
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+    ctx.fail(path, "expected a colour [r, g, b] or [r, g, b, a]");
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
+  m = glm::vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+                j.size() == 4 ? j[3].get<float>() : 1.0f);
+}
+
+Object* LoadContext::resolve(const std::string& ref, const std::string& path) const {
+  if (ref.size() < 2 || ref[0] != '#')
+    fail(path, "expected a reference \"#id\", got \"" + ref + "\"");
+  auto it = ids.find(ref.substr(1));
+  if (it == ids.end())
+    fail(path, "dangling reference " + ref + ": no object or component has that id in this file");
+  return it->second;
+}
+
+void LoadContext::resolve_all() {
+  // Fix-ups may add more (a template loaded while resolving); run until none are left.
+  for (size_t i = 0; i < fixups.size(); ++i) fixups[i]();
+  fixups.clear();
+}
+
+Asset* LoadContext::load_asset(const std::string& asset_path, const std::type_info& want,
+                               const std::string& path) {
+  if (!content) fail(path, "assets cannot be loaded here");
+  return content->load_asset_in(asset_path, want, file, path);
+}
+
+}  // namespace prairie

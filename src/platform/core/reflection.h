@@ -1,0 +1,574 @@
+#pragma once
+// The reflection registry: each game type names its fields and operations here, and content
+// loading, delayed calls, buttons, scene events, animation events and the automation script
+// find them by those names.
+//
+//   void LoadingScript::bind(ClassBuilder<LoadingScript>& b) {
+//     b.field("loadingImg", &LoadingScript::loadingImg).op("continuebtn",
+//     &LoadingScript::continuebtn);
+//   }
+//   PRAIRIE_TYPE(LoadingScript)   // in the .cpp
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/text16.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
+#include "platform/core/value.h"
+
+namespace prairie {
+
+using json = nlohmann::json;
+class Asset;
+class Content;
+
+// A content author's mistake: names the file and the JSON path.
+class ContentError : public std::runtime_error {
+ public:
+  ContentError(const std::string& file, const std::string& path, const std::string& msg)
+      : std::runtime_error(file + ": " + (path.empty() ? "/" : path) + ": " + msg),
+        file_(file),
+        path_(path) {}
+  const std::string& file() const { return file_; }
+  const std::string& json_path() const { return path_; }
+
+ private:
+  std::string file_, path_;
+};
+
+// State of loading one content file: its "#id" table and the references still to resolve.
+struct LoadContext {
+  std::string file;
+  Content* content = nullptr;
+  std::map<std::string, Object*> ids;
+  std::vector<std::function<void()>> fixups;
+  [[noreturn]] void fail(const std::string& path, const std::string& msg) const {
+    throw ContentError(file, path, msg);
+  }
+  Object* resolve(const std::string& ref, const std::string& path) const;  // "#id"
+  void resolve_all();
+  Asset* load_asset(const std::string& asset_path, const std::type_info& want,
+                    const std::string& path);
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(void* self, const json& j, LoadContext& ctx, const std::string& path)> load;
+  std::function<Value(const void* self)> get;
+  std::function<bool(void* self, const Value& v)> set;  // false when the value does not fit
+  std::function<size_t(const void* self)> size;         // lists only
+  std::function<Value(const void* self, size_t i)> at;  // lists only
+  bool is_static = false;
+};
+
+enum class ArgKind { kNone, kBool, kInt, kFloat, kString, kHandle, kVec3 };
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::kNone;
+  std::function<void(void* self, const Value& arg)> call;
+  bool is_static = false;
+};
+
+struct SequenceInfo {
+  std::string name;
+  std::function<Task(void* self)> make;
+};
+
+struct TypeInfo {
+  enum Kind { kComponent, kAsset, kStruct };
+  std::string name;
+  Kind kind = kStruct;
+  const TypeInfo* base = nullptr;
+  const std::type_info* cpp = nullptr;
+  void* (*cast)(Object*) = nullptr;               // Object* to this type, or null; not for structs
+  std::function<Component*(GameObject&)> add_to;  // components
+  std::function<std::unique_ptr<Asset>()> make_asset;  // data assets
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  std::vector<SequenceInfo> sequences;
+
+  // Lookups walk the base types. Each returns the type that declares the member, whose cast
+  // turns an object into the pointer the member expects.
+  const FieldInfo* find_field(std::string_view n, const TypeInfo** owner = nullptr) const;
+  const OpInfo* find_op(std::string_view n, const TypeInfo** owner = nullptr) const;
+  const SequenceInfo* find_sequence(std::string_view n, const TypeInfo** owner = nullptr) const;
+  bool is_a(const TypeInfo& other) const;
+  void load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path,
+                   Object* obj = nullptr) const;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& get();
+  void add(TypeInfo* t);
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(const std::type_info& cpp) const;
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  std::map<std::string, TypeInfo*, std::less<>> by_name_;
+  std::map<std::string, TypeInfo*> by_cpp_;
+};
+
+// Object-level helpers over the registry: the operations the automation script, scene events
+// and delayed calls use. Each throws std::runtime_error with a clear message on a bad name.
+Value get_field(Object& o, std::string_view field);
+bool set_field(Object& o, std::string_view field, const Value& v);
+void call_op(Object& o, std::string_view op, const Value& arg = {});
+const TypeInfo* type_of(const Object& o);
+
+// ---- field codecs ---------------------------------------------------------------------------
+
+template <class T, class = void>
+struct FieldTraits;  // unsupported field types fail to compile here
+
+template <class T>
+const TypeInfo& type_info();  // the TypeInfo of T, built from T::bind on first use
+
+template <class T>
+concept CustomField = requires(T& t, const json& j, LoadContext& c, const std::string& p) {
+  T::load_field(t, j, c, p);
+};
+
+template <class T>
+struct NumberTraits {
+  static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!j.is_boolean()) ctx.fail(path, "expected true or false");
+      m = j.get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+      if (!j.is_number_integer()) ctx.fail(path, "expected an integer");
+      m = j.get<T>();
+    } else {
+      if (!j.is_number()) ctx.fail(path, "expected a number");
+      m = j.get<T>();
+    }
+  }
+  static Value get(const T& m) {
+    if constexpr (std::is_same_v<T, bool>)
+      return Value(m);
+    else if constexpr (std::is_integral_v<T>)
+      return Value(static_cast<int64_t>(m));
+    else
+      return Value(static_cast<double>(m));
+  }
+  static bool set(T& m, const Value& v) {
+    if (!v.is_number() && !std::holds_alternative<bool>(v.v)) return false;
+    if constexpr (std::is_same_v<T, bool>)
+      m = v.as_bool();
+    else if constexpr (std::is_integral_v<T>)
+      m = static_cast<T>(v.as_int());
+    else
+      m = static_cast<T>(v.as_double());
+    return true;
+  }
+};
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> : NumberTraits<T> {};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if (!j.is_number_integer()) ctx.fail(path, "expected an integer");
+    m = static_cast<T>(j.get<int>());
+  }
+  static Value get(const T& m) { return Value(static_cast<int64_t>(m)); }
+  static bool set(T& m, const Value& v) {
+    if (!v.is_number()) return false;
+    m = static_cast<T>(v.as_int());
+    return true;
+  }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static void load(std::string& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if (!j.is_string()) ctx.fail(path, "expected a string");
+    m = j.get<std::string>();
+  }
+  static Value get(const std::string& m) { return Value(m); }
+  static bool set(std::string& m, const Value& v) {
+    if (!v.is_string()) return false;
+    m = v.as_string();
+    return true;
+  }
+};
+
+template <>
+struct FieldTraits<Text16> {
+  static void load(Text16& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if (!j.is_string()) ctx.fail(path, "expected a string");
+    m = Text16::from_utf8(j.get<std::string>());
+  }
+  static Value get(const Text16& m) { return Value(m.utf8()); }
+  static bool set(Text16& m, const Value& v) {
+    if (!v.is_string()) return false;
+    m = Text16::from_utf8(v.as_string());
+    return true;
+  }
+};
+
+template <int N>
+inline void load_floats(float* out, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_array() || j.size() != N)
+    ctx.fail(path, "expected an array of " + std::to_string(N) + " numbers");
+  for (int i = 0; i < N; ++i) {
+    if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
+    out[i] = j[i].get<float>();
+  }
+}
+
+template <>
+struct FieldTraits<glm::vec2> {
+  static void load(glm::vec2& m, const json& j, LoadContext& c, const std::string& p) {
+    load_floats<2>(&m.x, j, c, p);
+  }
+  static Value get(const glm::vec2& m) { return Value(glm::vec3(m, 0)); }
+  static bool set(glm::vec2& m, const Value& v) {
+    auto p = std::get_if<glm::vec3>(&v.v);
+    if (!p) return false;
+    m = glm::vec2(*p);
+    return true;
+  }
+};
+
+template <>
+struct FieldTraits<glm::vec3> {
+  static void load(glm::vec3& m, const json& j, LoadContext& c, const std::string& p) {
+    load_floats<3>(&m.x, j, c, p);
+  }
+  static Value get(const glm::vec3& m) { return Value(m); }
+  static bool set(glm::vec3& m, const Value& v) {
+    auto p = std::get_if<glm::vec3>(&v.v);
+    if (!p) return false;
+    m = *p;
+    return true;
+  }
+};
+
+// Colours are vec4 (r, g, b, a); content writes [r, g, b, a], [r, g, b] or "#rrggbb[aa]".
+void load_color(glm::vec4& m, const json& j, LoadContext& ctx, const std::string& path);
+template <>
+struct FieldTraits<glm::vec4> {
+  static void load(glm::vec4& m, const json& j, LoadContext& c, const std::string& p) {
+    load_color(m, j, c, p);
+  }
+  static Value get(const glm::vec4& m) { return Value(glm::vec3(m)); }
+  static bool set(glm::vec4&, const Value&) { return false; }
+};
+
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldTraits<glm::quat> {
+  static void load(glm::quat& m, const json& j, LoadContext& c, const std::string& p) {
+    glm::vec3 e;
+    load_floats<3>(&e.x, j, c, p);
+    m = quat_from_euler_deg(e);
+  }
+  static Value get(const glm::quat& m) { return Value(euler_deg_from_quat(m)); }
+  static bool set(glm::quat& m, const Value& v) {
+    auto p = std::get_if<glm::vec3>(&v.v);
+    if (!p) return false;
+    m = quat_from_euler_deg(*p);
+    return true;
+  }
+};
+
+// References to objects or components in the same file: "#id", or null for unset.
+template <class U>
+struct FieldTraits<Handle<U>> {
+  static void load(Handle<U>& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if (j.is_null()) {
+      m.reset();
+      return;
+    }
+    if (!j.is_string()) ctx.fail(path, "expected a reference \"#id\" or null");
+    std::string ref = j.get<std::string>();
+    ctx.fixups.push_back([&m, ref, path, &ctx] {
+      Object* o = ctx.resolve(ref, path);
+      U* u = dynamic_cast<U*>(o);
+      if constexpr (std::is_base_of_v<Component, U>) {
+        if (!u)
+          if (auto* g = dynamic_cast<GameObject*>(o)) u = g->get_component<U>();
+      } else if constexpr (std::is_same_v<U, GameObject>) {
+        if (!u)
+          if (auto* c = dynamic_cast<Component*>(o)) u = c->owner();
+      }
+      if (!u) ctx.fail(path, ref + " is not a " + std::string(type_name_for<U>()));
+      m = Handle<U>(u);
+    });
+  }
+  static Value get(const Handle<U>& m) { return m ? Value(m.id()) : Value(); }
+  static bool set(Handle<U>& m, const Value& v) {
+    if (v.is_none()) {
+      m.reset();
+      return true;
+    }
+    if (!v.is_handle()) return false;
+    m = Handle<Object>(v.as_handle()).template as<U>();
+    return true;
+  }
+  template <class X>
+  static std::string_view type_name_for() {
+    if constexpr (std::is_same_v<X, GameObject>)
+      return "object";
+    else if (auto* t = TypeRegistry::get().find(typeid(X)))
+      return t->name;
+    else
+      return "component of the right type";
+  }
+};
+
+// Assets by path, relative to the content folder.
+template <class U>
+struct FieldTraits<U*, std::enable_if_t<std::is_base_of_v<Asset, U>>> {
+  static void load(U*& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if (j.is_null()) {
+      m = nullptr;
+      return;
+    }
+    if (!j.is_string()) ctx.fail(path, "expected an asset path or null");
+    m = static_cast<U*>(ctx.load_asset(j.get<std::string>(), typeid(U), path));
+  }
+  static Value get(U* const& m) {
+    return m ? Value(reinterpret_cast<const Object*>(m)->handle_id()) : Value();
+  }
+  static bool set(U*& m, const Value& v) {
+    if (v.is_none()) {
+      m = nullptr;
+      return true;
+    }
+    auto* u = dynamic_cast<U*>(HandleTable::lookup(v.as_handle()));
+    if (!u) return false;
+    m = u;
+    return true;
+  }
+};
+
+template <class X>
+struct FieldTraits<std::vector<X>> {
+  static void load(std::vector<X>& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if (!j.is_array()) ctx.fail(path, "expected an array");
+    m.clear();
+    m.resize(j.size());  // sized once, so references taken by fix-ups stay valid
+    for (size_t i = 0; i < j.size(); ++i)
+      FieldTraits<X>::load(m[i], j[i], ctx, path + "/" + std::to_string(i));
+  }
+  static Value get(const std::vector<X>& m) { return Value(static_cast<int64_t>(m.size())); }
+  static bool set(std::vector<X>&, const Value&) { return false; }
+  static size_t size(const std::vector<X>& m) { return m.size(); }
+  static Value at(const std::vector<X>& m, size_t i) {
+    if constexpr (requires(const X& x) { FieldTraits<X>::get(x); })
+      return FieldTraits<X>::get(m[i]);
+    else
+      return Value();
+  }
+};
+
+// Types with their own content format (scene events, curves, ...).
+template <CustomField T>
+struct FieldTraits<T> {
+  static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
+    T::load_field(m, j, ctx, path);
+  }
+  static Value get(const T&) { return Value(); }
+  static bool set(T&, const Value&) { return false; }
+};
+
+// Plain structs with a bind(): loaded field by field.
+template <class T>
+concept BoundStruct =
+    !std::is_base_of_v<Object, T> && !CustomField<T> && requires(ClassBuilder<T> & b) {
+  T::bind(b);
+};
+template <BoundStruct T>
+struct FieldTraits<T> {
+  static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
+    if (!j.is_object()) ctx.fail(path, "expected an object");
+    type_info<T>().load_fields(&m, j, ctx, path);
+  }
+  static Value get(const T&) { return Value(); }
+  static bool set(T&, const Value&) { return false; }
+};
+
+// ---- operation arguments --------------------------------------------------------------------
+
+template <class A>
+struct ArgTraits;
+template <>
+struct ArgTraits<bool> {
+  static constexpr ArgKind kind = ArgKind::kBool;
+  static bool from(const Value& v) { return v.as_bool(); }
+};
+template <>
+struct ArgTraits<int> {
+  static constexpr ArgKind kind = ArgKind::kInt;
+  static int from(const Value& v) { return static_cast<int>(v.as_int()); }
+};
+template <>
+struct ArgTraits<float> {
+  static constexpr ArgKind kind = ArgKind::kFloat;
+  static float from(const Value& v) { return static_cast<float>(v.as_double()); }
+};
+template <>
+struct ArgTraits<std::string> {
+  static constexpr ArgKind kind = ArgKind::kString;
+  static std::string from(const Value& v) { return v.as_string(); }
+};
+template <class U>
+struct ArgTraits<Handle<U>> {
+  static constexpr ArgKind kind = ArgKind::kHandle;
+  static Handle<U> from(const Value& v) { return Handle<Object>(v.as_handle()).template as<U>(); }
+};
+template <class U>
+struct ArgTraits<U*> {
+  static constexpr ArgKind kind = ArgKind::kHandle;
+  static U* from(const Value& v) { return dynamic_cast<U*>(HandleTable::lookup(v.as_handle())); }
+};
+
+// ---- the builder ----------------------------------------------------------------------------
+
+template <class T>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(TypeInfo& t) : t_(t) {}
+
+  template <class B>
+  ClassBuilder& base() {
+    static_assert(std::is_base_of_v<B, T>);
+    t_.base = &type_info<B>();
+    return *this;
+  }
+
+  template <class C, class M>
+  requires std::is_base_of_v<C, T> ClassBuilder& field(const char* name, M C::*member) {
+    using Tr = FieldTraits<M>;
+    FieldInfo f;
+    f.name = name;
+    f.load = [member](void* s, const json& j, LoadContext& c, const std::string& p) {
+      Tr::load(static_cast<T*>(s)->*member, j, c, p);
+    };
+    f.get = [member](const void* s) { return Tr::get(static_cast<const T*>(s)->*member); };
+    f.set = [member](void* s, const Value& v) { return Tr::set(static_cast<T*>(s)->*member, v); };
+    if constexpr (requires(const M& m) { Tr::size(m); }) {
+      f.size = [member](const void* s) { return Tr::size(static_cast<const T*>(s)->*member); };
+      f.at = [member](const void* s, size_t i) {
+        return Tr::at(static_cast<const T*>(s)->*member, i);
+      };
+    }
+    t_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class M>
+  ClassBuilder& static_field(const char* name, M* ptr) {
+    using Tr = FieldTraits<M>;
+    FieldInfo f;
+    f.name = name;
+    f.is_static = true;
+    f.load = [ptr](void*, const json& j, LoadContext& c, const std::string& p) {
+      Tr::load(*ptr, j, c, p);
+    };
+    f.get = [ptr](const void*) { return Tr::get(*ptr); };
+    f.set = [ptr](void*, const Value& v) { return Tr::set(*ptr, v); };
+    if constexpr (requires(const M& m) { Tr::size(m); }) {
+      f.size = [ptr](const void*) { return Tr::size(*ptr); };
+      f.at = [ptr](const void*, size_t i) { return Tr::at(*ptr, i); };
+    }
+    t_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class C>
+  requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)()) {
+    t_.ops.push_back(
+        {name, ArgKind::kNone, [fn](void* s, const Value&) { (static_cast<T*>(s)->*fn)(); }});
+    return *this;
+  }
+
+  template <class C, class A>
+  requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    t_.ops.push_back({name, ArgTraits<Arg>::kind, [fn](void* s, const Value& v) {
+                        (static_cast<T*>(s)->*fn)(ArgTraits<Arg>::from(v));
+                      }});
+    return *this;
+  }
+
+  ClassBuilder& static_op(const char* name, void (*fn)()) {
+    t_.ops.push_back({name, ArgKind::kNone, [fn](void*, const Value&) { fn(); }, true});
+    return *this;
+  }
+
+  template <class C>
+  requires std::is_base_of_v<C, T> ClassBuilder& sequence(const char* name, Task (C::*fn)()) {
+    t_.sequences.push_back({name, [fn](void* s) { return (static_cast<T*>(s)->*fn)(); }});
+    return *this;
+  }
+
+ private:
+  TypeInfo& t_;
+};
+
+template <class T>
+void* cast_object(Object* o) {
+  return dynamic_cast<T*>(o);
+}
+
+template <class T>
+const TypeInfo& type_info() {
+  static TypeInfo* info = [] {
+    auto* t = new TypeInfo();  // lives for the whole program, like the registry
+    t->cpp = &typeid(T);
+    t->name = typeid(T).name();
+    if constexpr (std::is_base_of_v<Object, T>) t->cast = &cast_object<T>;
+    if constexpr (std::is_base_of_v<Component, T>) {
+      t->kind = TypeInfo::kComponent;
+      if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        t->add_to = [t](GameObject& g) -> Component* { return add_component_to<T>(g, t); };
+    } else if constexpr (std::is_base_of_v<Asset, T>) {
+      t->kind = TypeInfo::kAsset;
+      if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        t->make_asset = [] { return std::unique_ptr<Asset>(new T()); };
+    }
+    if constexpr (requires(ClassBuilder<T> & b) { T::bind(b); }) {
+      ClassBuilder<T> b(*t);
+      T::bind(b);
+    }
+    return t;
+  }();
+  return *info;
+}
+
+template <class T>
+const TypeInfo& register_type(const char* name) {
+  auto& t = const_cast<TypeInfo&>(type_info<T>());
+  t.name = name;
+  TypeRegistry::get().add(&t);
+  return t;
+}
+
+#define PRAIRIE_CAT2(a, b) a##b
+#define PRAIRIE_CAT(a, b) PRAIRIE_CAT2(a, b)
+// Registers a type under its C++ name. Place once, in the type's .cpp file.
+#define PRAIRIE_TYPE(T)                                                                        \
+  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __COUNTER__) = \
+      ::prairie::register_type<T>(#T);
+#define PRAIRIE_TYPE_NAMED(T, NAME)                                                            \
+  [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __COUNTER__) = \
+      ::prairie::register_type<T>(NAME);
+
+}  // namespace prairie

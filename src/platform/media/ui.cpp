@@ -1,0 +1,116 @@
+#include "platform/media/ui.h"
+
+namespace prairie {
+
+void RectTransform::bind(ClassBuilder<RectTransform>& b) {
+  b.field("anchorMin", &RectTransform::anchor_min)
+      .field("anchorMax", &RectTransform::anchor_max)
+      .field("pivot", &RectTransform::pivot)
+      .field("anchoredPosition", &RectTransform::anchored_position)
+      .field("sizeDelta", &RectTransform::size_delta)
+      .field("rotation", &RectTransform::rotation_z);
+}
+PRAIRIE_TYPE(RectTransform)
+
+void Canvas::bind(ClassBuilder<Canvas>& b) {
+  b.field("sortOrder", &Canvas::sort_order)
+      .field("referenceResolution", &Canvas::reference_resolution);
+}
+PRAIRIE_TYPE(Canvas)
+
+void Text::bind(ClassBuilder<Text>& b) {
+  b.field("text", &Text::text)
+      .field("fontSize", &Text::font_size)
+      .field("color", &Text::color)
+      .field("alignment", &Text::alignment);
+}
+PRAIRIE_TYPE(Text)
+
+void Image::bind(ClassBuilder<Image>& b) {
+  b.field("color", &Image::color)
+      .field("sprite", &Image::sprite)
+      .field("fillAmount", &Image::fill_amount)
+      .field("raycastTarget", &Image::raycast_target);
+}
+PRAIRIE_TYPE(Image)
+
+void Button::bind(ClassBuilder<Button>& b) {
+  b.field("interactable", &Button::interactable).field("onClick", &Button::onClick);
+}
+PRAIRIE_TYPE(Button)
+
+bool Button::click() {
+  if (!interactable || !is_active_and_enabled()) return false;
+  onClick.invoke();
+  return true;
+}
+
+void EventTrigger::bind(ClassBuilder<EventTrigger>& b) {
+  b.field("onPointerDown", &EventTrigger::onPointerDown)
+      .field("onPointerUp", &EventTrigger::onPointerUp);
+}
+PRAIRIE_TYPE(EventTrigger)
+
+void EventTrigger::on_ui_pointer_down() {
+  if (!is_active_and_enabled()) return;
+  held_ = true;
+  onPointerDown.invoke();
+}
+
+void EventTrigger::on_ui_pointer_up() {
+  // A release is delivered even when the control went away under the finger, so a hold
+  // always ends.
+  if (!held_) return;
+  held_ = false;
+  onPointerUp.invoke();
+}
+
+namespace {
+
+template <class Fn>
+void send_to_live(GameObject& g, Fn fn) {
+  Handle<GameObject> h(&g);
+  std::vector<Handle<Component>> cs;
+  for (auto& c : g.components()) cs.emplace_back(c.get());
+  for (auto& hc : cs) {
+    Component* c = hc.get();
+    if (c && h.get() && c->is_active_and_enabled()) fn(*c);
+  }
+}
+
+}  // namespace
+
+void send_pointer_down(GameObject& control) {
+  send_to_live(control, [](Component& c) { c.on_ui_pointer_down(); });
+}
+
+void send_pointer_up(GameObject& control) {
+  // Releases go to every component that still exists: a press that began must be able to end.
+  Handle<GameObject> h(&control);
+  std::vector<Handle<Component>> cs;
+  for (auto& c : control.components()) cs.emplace_back(c.get());
+  for (auto& hc : cs)
+    if (Component* c = hc.get(); c && h.get()) c->on_ui_pointer_up();
+}
+
+void InputField::bind(ClassBuilder<InputField>& b) {
+  b.field("text", &InputField::text)
+      .field("characterLimit", &InputField::character_limit)
+      .field("interactable", &InputField::interactable)
+      .field("onEndEdit", &InputField::onEndEdit);
+}
+PRAIRIE_TYPE(InputField)
+
+void InputField::set_text(Text16 t) {
+  if (character_limit > 0 && t.length() > static_cast<size_t>(character_limit))
+    t = t.substr(0, character_limit);
+  text = std::move(t);
+}
+
+void InputField::end_edit() {
+  onEndEdit.invoke();
+  auto fns = end_edit_listeners;
+  for (auto& f : fns) f(text);
+}
+
+}  // namespace prairie

@@ -1,0 +1,136 @@
+// The riding controller: mounting and dismounting with their events, the stored mount,
+// health, and the projectile's bear-hit flag and single instance.
+#include <gtest/gtest.h>
+
+#include "platform/base/log.h"
+#include "platform/packages/riding.h"
+#include "platform/test_support.h"
+#include "platform/world/collider.h"
+
+namespace prairie::testing {
+namespace {
+
+class RidingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { hook_log().clear(); }
+  Engine e{bare_options()};
+  GameObject* player = e.create_object("Player");
+  GameObject* horse = e.create_object("Horse");
+  Rider* rider = player->add_component<Rider>();
+  Mount* mount = horse->add_component<Mount>();
+};
+
+TEST_F(RidingTest, MountAndDismountRaiseTheirEventsInOrder) {
+  for (auto [ev, name] : {std::pair{&rider->OnStartMounting, "start-mount"},
+                          {&rider->OnEndMounting, "end-mount"},
+                          {&rider->OnStartDismounting, "start-dismount"},
+                          {&rider->OnEndDismounting, "end-dismount"}})
+    ev->add_listener([name = std::string(name), this] {
+      hook_log().push_back(name + (rider->is_riding() ? ":riding" : ":on-foot"));
+    });
+  horse->set_position({10, 0, 0});
+  EXPECT_FALSE(rider->mount_on()) << "no horse in reach and none stored";
+  rider->set_stored_mount(horse);
+  EXPECT_TRUE(rider->find_stored_mount());
+  EXPECT_TRUE(rider->mount_on());
+  EXPECT_TRUE(rider->is_riding());
+  EXPECT_TRUE(rider->can_dismount());
+  EXPECT_EQ(player->parent(), horse);
+  EXPECT_EQ(player->position(), horse->position());
+  EXPECT_EQ(mount->rider(), rider);
+
+  rider->dismount();
+  EXPECT_FALSE(rider->is_riding());
+  EXPECT_EQ(player->parent(), nullptr);
+  EXPECT_NEAR(player->position().x, 9, 1e-4f) << "steps off at the mount's dismount offset";
+  EXPECT_FALSE(mount->is_mounted());
+  EXPECT_EQ(hook_log(),
+            (std::vector<std::string>{"start-mount:riding", "end-mount:riding",
+                                      "start-dismount:riding", "end-dismount:on-foot"}));
+  rider->dismount();
+  EXPECT_EQ(hook_log().size(), 4u) << "a rider on foot does not dismount again";
+}
+
+TEST_F(RidingTest, TimedPhasesCannotDismountUntilSeated) {
+  rider->mount_duration = 0.5f;
+  rider->dismount_duration = 0.25f;
+  ASSERT_TRUE(rider->mount_on(mount));
+  EXPECT_TRUE(rider->is_riding());
+  EXPECT_FALSE(rider->can_dismount()) << "still getting on";
+  for (int i = 0; i < 26; ++i) e.step(0.02f);
+  EXPECT_TRUE(rider->can_dismount());
+  rider->dismount();
+  EXPECT_TRUE(rider->is_riding()) << "getting off takes its time";
+  for (int i = 0; i < 13; ++i) e.step(0.02f);
+  EXPECT_FALSE(rider->is_riding());
+
+  // A second rider cannot take a horse that is ridden.
+  auto* other = e.create_object("Other")->add_component<Rider>();
+  ASSERT_TRUE(rider->mount_on(mount));
+  e.step(0.6f);
+  EXPECT_FALSE(other->mount_on(mount));
+}
+
+TEST_F(RidingTest, HealthDiesOnceAndOnlyDamageableTargetsTakeDamage) {
+  GameObject* enemy = e.create_object("Enemy");
+  auto* hp = enemy->add_component<CharacterHealth>();
+  int deaths = 0;
+  hp->OnDeath.add_listener([&] { ++deaths; });
+  hp->receive_damage(60, nullptr);
+  hp->receive_damage(60, nullptr);
+  hp->receive_damage(60, nullptr);
+  EXPECT_EQ(hp->health, 0);
+  EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(RidingTest, ProjectileStrikingABearFlagsItselfAndTheFirstLiveOneIsTheInstance) {
+  Projectile::instance.reset();
+  GameObject* bear = e.create_object("Bear");
+  bear->set_tag("Bear");
+  auto* hp = bear->add_component<CharacterHealth>();
+  auto* bear_collider = bear->add_component<BoxCollider>();
+  GameObject* rock = e.create_object("Rock");
+  auto* rock_collider = rock->add_component<BoxCollider>();
+
+  auto* first = e.create_object("Shot1")->add_component<Projectile>();
+  auto* second = e.create_object("Shot2")->add_component<Projectile>();
+  EXPECT_EQ(Projectile::live_instance(), first) << "a later one does not take over a live instance";
+  first->shooter = Handle<GameObject>(player);
+
+  LogCapture::get().clear();
+  first->destroy_on_hit = false;
+  e.run_as_input([&] { first->strike(*rock_collider); });
+  EXPECT_FALSE(first->ishitanimal);
+  EXPECT_FALSE(LogCapture::get().contains("bear hit"));
+
+  // Strikes come during a frame; the projectile goes at its end, so the bear sees the flag.
+  second->damage = 40;
+  Handle<Projectile> h2(second);
+  e.run_as_input([&] {
+    second->strike(*bear_collider);
+    second->strike(*bear_collider);
+  });
+  EXPECT_TRUE(second->ishitanimal);
+  EXPECT_TRUE(LogCapture::get().contains("bear hit"));
+  EXPECT_EQ(hp->health, 60) << "one projectile strikes once";
+  e.step(0.02f);
+  EXPECT_FALSE(h2.is_set());
+
+  e.destroy(first->owner());
+  EXPECT_EQ(Projectile::live_instance(), nullptr) << "a gone projectile reads as unset";
+  auto* third = e.create_object("Shot3")->add_component<Projectile>();
+  EXPECT_EQ(Projectile::live_instance(), third);
+  Projectile::instance.reset();
+}
+
+TEST_F(RidingTest, ProjectileIgnoresItsShooter) {
+  auto* own = player->add_component<SphereCollider>();
+  auto* shot = e.create_object("Shot")->add_component<Projectile>();
+  shot->shooter = Handle<GameObject>(player);
+  shot->strike(*own);
+  EXPECT_FALSE(shot->has_hit());
+  Projectile::instance.reset();
+}
+
+}  // namespace
+}  // namespace prairie::testing
