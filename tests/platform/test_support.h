@@ -65,4 +65,11 @@ inline std::string fixture_content() {
   return std::string(PRAIRIE_TEST_DATA_DIR) + "/content";
 }
 
+// An engine on the test fixture's content.
+inline EngineOptions fixture_options() {
+  EngineOptions o;
+  o.content_dir = fixture_content();
+  return o;
+}
+
 }  // namespace prairie::testing

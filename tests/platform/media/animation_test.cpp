@@ -52,12 +52,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-EngineOptions fixture_options() {
-  EngineOptions o;
-  o.content_dir = fixture_content();
-  return o;
-}
-
 class AnimationTest : public ::testing::Test {
  protected:
   void SetUp() override { hook_log().clear(); }

@@ -8,12 +8,6 @@
 namespace prairie::testing {
 namespace {
 
-EngineOptions fixture_options() {
-  EngineOptions o;
-  o.content_dir = fixture_content();
-  return o;
-}
-
 TEST(RendererTest, EachRendererChangesOnlyItsOwnMaterialCopy) {
   Engine e(fixture_options());
   Material* red = e.content().load<Material>("data/material_red.json");
