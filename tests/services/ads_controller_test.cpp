@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "common/progress_keys.h"
 #include "platform/base/log.h"
 #include "services/ads_fixture.h"

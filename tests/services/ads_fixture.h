@@ -3,6 +3,7 @@
 // configured in code. Real time passes as the frames are played.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <memory>

@@ -2,6 +2,7 @@
 #include "services/gdpr_controller.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
 #include "platform/sdk/ad_network.h"

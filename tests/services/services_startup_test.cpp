@@ -1,6 +1,7 @@
 // Analytics and push start-up: the dependency answer, the push token kept out of the log and
 // messages with their sender.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"

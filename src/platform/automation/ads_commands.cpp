@@ -1,6 +1,7 @@
 // Script commands for the ad network, consent, push messages and analytics events.
 // docs/script-ads.md describes each.
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/automation/automation.h"
 #include "platform/sdk/ad_network.h"

@@ -3,7 +3,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 namespace prairie {
+
+Settings::Settings() : values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+Settings::~Settings() = default;
 
 void Settings::merge_file(const std::string& path) {
   std::ifstream in(path);
@@ -15,11 +20,11 @@ void Settings::merge_file(const std::string& path) {
     throw std::runtime_error(path + ": not valid JSON: " + e.what());
   }
   if (!j.is_object()) throw std::runtime_error(path + ": expected a JSON object of settings");
-  for (auto& [k, v] : j.items()) values_[k] = v;
+  for (auto& [k, v] : j.items()) (*values_)[k] = v;
 }
 
 void Settings::set(std::string_view key, nlohmann::json value) {
-  values_[std::string(key)] = std::move(value);
+  (*values_)[std::string(key)] = std::move(value);
 }
 
 void Settings::set_from_flag(std::string_view kv) {
@@ -30,29 +35,29 @@ void Settings::set_from_flag(std::string_view kv) {
   std::string val(kv.substr(eq + 1));
   nlohmann::json j = nlohmann::json::parse(val, nullptr, false);
   if (j.is_discarded() || j.is_object() || j.is_array()) j = val;
-  values_[key] = j;
+  (*values_)[key] = j;
 }
 
 bool Settings::has(std::string_view key) const {
-  return values_.contains(std::string(key));
+  return values_->contains(std::string(key));
 }
 
 std::string Settings::get_string(std::string_view key, std::string_view def) const {
-  auto it = values_.find(std::string(key));
-  if (it == values_.end()) return std::string(def);
+  auto it = values_->find(std::string(key));
+  if (it == values_->end()) return std::string(def);
   if (it->is_string()) return it->get<std::string>();
   return it->dump();
 }
 
 double Settings::get_number(std::string_view key, double def) const {
-  auto it = values_.find(std::string(key));
-  if (it == values_.end() || !it->is_number()) return def;
+  auto it = values_->find(std::string(key));
+  if (it == values_->end() || !it->is_number()) return def;
   return it->get<double>();
 }
 
 bool Settings::get_bool(std::string_view key, bool def) const {
-  auto it = values_.find(std::string(key));
-  if (it == values_.end()) return def;
+  auto it = values_->find(std::string(key));
+  if (it == values_->end()) return def;
   if (it->is_boolean()) return it->get<bool>();
   if (it->is_number()) return it->get<double>() != 0;
   return def;

@@ -2,15 +2,19 @@
 // Settings: named values that are not game progress (links, ad-network behaviour, ...).
 // Defaults come from content/settings.json, a player's or tester's overrides from
 // DATA_DIR/settings.json, then from --set flags and the automation script.
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace prairie {
 
 class Settings {
  public:
+  Settings();
+  ~Settings();
+
   // Merges a JSON object file into the settings; a missing file is fine, a malformed one
   // throws std::runtime_error naming the file.
   void merge_file(const std::string& path);
@@ -21,10 +25,11 @@ class Settings {
   std::string get_string(std::string_view key, std::string_view def = "") const;
   double get_number(std::string_view key, double def = 0) const;
   bool get_bool(std::string_view key, bool def = false) const;
-  const nlohmann::json& all() const { return values_; }
+  const nlohmann::json& all() const { return *values_; }
 
  private:
-  nlohmann::json values_ = nlohmann::json::object();
+  // A JSON object; by pointer so this header needs only the JSON library's declarations.
+  std::unique_ptr<nlohmann::json> values_;
 };
 
 }  // namespace prairie

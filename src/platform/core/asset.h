@@ -1,9 +1,10 @@
 #pragma once
 // Assets: things content refers to by path (object templates, data assets, sprites, clips).
 // They live as long as the content that loaded them, so fields hold plain pointers.
+#include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/object.h"
 
@@ -29,11 +30,12 @@ class Asset : public Object {
 // An object template: a subtree of objects that instantiate copies.
 class Template : public Asset {
  public:
-  const nlohmann::json& root() const { return root_; }
+  const nlohmann::json& root() const;  // null until loaded
 
  private:
   friend class Content;
-  nlohmann::json root_;
+  // Held by pointer so this header needs only the JSON library's declarations.
+  std::shared_ptr<const nlohmann::json> root_;
 };
 
 // Images for interface and world. The pixels are read by the window; headless needs the name.

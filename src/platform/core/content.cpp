@@ -6,12 +6,18 @@
 #include <sstream>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace prairie {
 
 PRAIRIE_TYPE(Template)
 PRAIRIE_TYPE(Sprite)
 PRAIRIE_TYPE(Texture)
+
+const nlohmann::json& Template::root() const {
+  static const nlohmann::json none;
+  return root_ ? *root_ : none;
+}
 
 // ---- layers ---------------------------------------------------------------------------------
 
@@ -135,7 +141,7 @@ const std::set<std::string> kComponentKeys{"type", "id", "enabled", "fields"};
 
 glm::vec3 read_vec3(const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
   glm::vec3 v;
-  load_floats<3>(&v.x, j, ctx, path);
+  load_value(v, j, ctx, path);
   return v;
 }
 }  // namespace
@@ -297,7 +303,7 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
     if (!j.is_object() || !j.contains("object"))
       throw ContentError(rel, "", "expected {\"object\": {...}} in a template");
     auto t = std::make_unique<Template>();
-    t->root_ = j["object"];
+    t->root_ = std::make_shared<const nlohmann::json>(j["object"]);
     asset = std::move(t);
     asset->path_ = rel;
     // Build one copy now so that a broken template is reported where it is, at load time.

@@ -19,7 +19,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/asset.h"
 #include "platform/core/reflection.h"

@@ -1,6 +1,7 @@
 #include "platform/core/reflection.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/content.h"
 
@@ -133,9 +134,82 @@ void call_op(Object& o, std::string_view op, const Value& arg) {
   f->call(f->is_static ? nullptr : cast_for(owner, o), arg);
 }
 
-// ---- content helpers ------------------------------------------------------------------------
+// ---- field codecs ---------------------------------------------------------------------------
 
-void load_color(glm::vec4& m, const json& j, LoadContext& ctx, const std::string& path) {
+namespace {
+
+template <class T>
+void load_integral(T& m, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_number_integer()) ctx.fail(path, "expected an integer");
+  m = j.get<T>();
+}
+
+template <class T>
+void load_floating(T& m, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_number()) ctx.fail(path, "expected a number");
+  m = j.get<T>();
+}
+
+template <int N>
+void load_floats(float* out, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_array() || j.size() != N)
+    ctx.fail(path, "expected an array of " + std::to_string(N) + " numbers");
+  for (int i = 0; i < N; ++i) {
+    if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
+    out[i] = j[i].get<float>();
+  }
+}
+
+}  // namespace
+
+void load_value(bool& m, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_boolean()) ctx.fail(path, "expected true or false");
+  m = j.get<bool>();
+}
+void load_value(int& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_integral(m, j, ctx, path);
+}
+void load_value(unsigned& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_integral(m, j, ctx, path);
+}
+void load_value(long& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_integral(m, j, ctx, path);
+}
+void load_value(unsigned long& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_integral(m, j, ctx, path);
+}
+void load_value(long long& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_integral(m, j, ctx, path);
+}
+void load_value(unsigned long long& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_integral(m, j, ctx, path);
+}
+void load_value(float& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_floating(m, j, ctx, path);
+}
+void load_value(double& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_floating(m, j, ctx, path);
+}
+
+void load_value(std::string& m, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_string()) ctx.fail(path, "expected a string");
+  m = j.get<std::string>();
+}
+
+void load_value(Text16& m, const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_string()) ctx.fail(path, "expected a string");
+  m = Text16::from_utf8(j.get<std::string>());
+}
+
+void load_value(glm::vec2& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_floats<2>(&m.x, j, ctx, path);
+}
+
+void load_value(glm::vec3& m, const json& j, LoadContext& ctx, const std::string& path) {
+  load_floats<3>(&m.x, j, ctx, path);
+}
+
+void load_value(glm::vec4& m, const json& j, LoadContext& ctx, const std::string& path) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     unsigned v = 0;
@@ -157,6 +231,41 @@ void load_color(glm::vec4& m, const json& j, LoadContext& ctx, const std::string
   m = glm::vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
                 j.size() == 4 ? j[3].get<float>() : 1.0f);
 }
+
+void load_value(glm::quat& m, const json& j, LoadContext& ctx, const std::string& path) {
+  glm::vec3 e;
+  load_floats<3>(&e.x, j, ctx, path);
+  m = quat_from_euler_deg(e);
+}
+
+std::optional<std::string> load_reference(const json& j, LoadContext& ctx,
+                                          const std::string& path) {
+  if (j.is_null()) return std::nullopt;
+  if (!j.is_string()) ctx.fail(path, "expected a reference \"#id\" or null");
+  return j.get<std::string>();
+}
+
+Asset* load_asset_ref(const json& j, const std::type_info& want, LoadContext& ctx,
+                      const std::string& path) {
+  if (j.is_null()) return nullptr;
+  if (!j.is_string()) ctx.fail(path, "expected an asset path or null");
+  return ctx.load_asset(j.get<std::string>(), want, path);
+}
+
+size_t expect_array(const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_array()) ctx.fail(path, "expected an array");
+  return j.size();
+}
+
+const json& element_of(const json& array, size_t i) {
+  return array[i];
+}
+
+void expect_object(const json& j, LoadContext& ctx, const std::string& path) {
+  if (!j.is_object()) ctx.fail(path, "expected an object");
+}
+
+// ---- content helpers ------------------------------------------------------------------------
 
 Object* LoadContext::resolve(const std::string& ref, const std::string& path) const {
   if (ref.size() < 2 || ref[0] != '#')

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -21,7 +22,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/base/text16.h"
 #include "platform/core/object.h"
@@ -143,19 +144,41 @@ concept CustomField = requires(T& t, const json& j, LoadContext& c, const std::s
   T::load_field(t, j, c, p);
 };
 
+// Each value type has one function that turns content JSON into it, defined out of line (in
+// reflection.cpp, the only place that reads JSON for them) so headers need only json_fwd.hpp.
+// A value that does not fit fails through ctx, naming the path.
+void load_value(bool& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(int& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(unsigned& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(long& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(unsigned long& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(long long& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(unsigned long long& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(float& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(double& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(std::string& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(Text16& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(glm::vec2& m, const json& j, LoadContext& ctx, const std::string& path);
+void load_value(glm::vec3& m, const json& j, LoadContext& ctx, const std::string& path);
+// Colours are vec4 (r, g, b, a); content writes [r, g, b, a], [r, g, b] or "#rrggbb[aa]".
+void load_value(glm::vec4& m, const json& j, LoadContext& ctx, const std::string& path);
+// Rotations are written as Euler angles in degrees.
+void load_value(glm::quat& m, const json& j, LoadContext& ctx, const std::string& path);
+
+// The JSON shapes the generic codecs below need, without the JSON library in this header.
+// A reference "#id" or null (nullopt); anything else fails.
+std::optional<std::string> load_reference(const json& j, LoadContext& ctx, const std::string& path);
+// An asset path or null (nullptr); loads the asset as `want`.
+Asset* load_asset_ref(const json& j, const std::type_info& want, LoadContext& ctx,
+                      const std::string& path);
+size_t expect_array(const json& j, LoadContext& ctx, const std::string& path);  // its size
+const json& element_of(const json& array, size_t i);
+void expect_object(const json& j, LoadContext& ctx, const std::string& path);
+
 template <class T>
 struct NumberTraits {
   static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if constexpr (std::is_same_v<T, bool>) {
-      if (!j.is_boolean()) ctx.fail(path, "expected true or false");
-      m = j.get<bool>();
-    } else if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer()) ctx.fail(path, "expected an integer");
-      m = j.get<T>();
-    } else {
-      if (!j.is_number()) ctx.fail(path, "expected a number");
-      m = j.get<T>();
-    }
+    load_value(m, j, ctx, path);
   }
   static Value get(const T& m) {
     if constexpr (std::is_same_v<T, bool>)
@@ -179,11 +202,13 @@ struct NumberTraits {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T>>> : NumberTraits<T> {};
 
+// Enums are written as their integer value.
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if (!j.is_number_integer()) ctx.fail(path, "expected an integer");
-    m = static_cast<T>(j.get<int>());
+    int i = 0;
+    load_value(i, j, ctx, path);
+    m = static_cast<T>(i);
   }
   static Value get(const T& m) { return Value(static_cast<int64_t>(m)); }
   static bool set(T& m, const Value& v) {
@@ -196,8 +221,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <>
 struct FieldTraits<std::string> {
   static void load(std::string& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if (!j.is_string()) ctx.fail(path, "expected a string");
-    m = j.get<std::string>();
+    load_value(m, j, ctx, path);
   }
   static Value get(const std::string& m) { return Value(m); }
   static bool set(std::string& m, const Value& v) {
@@ -210,8 +234,7 @@ struct FieldTraits<std::string> {
 template <>
 struct FieldTraits<Text16> {
   static void load(Text16& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if (!j.is_string()) ctx.fail(path, "expected a string");
-    m = Text16::from_utf8(j.get<std::string>());
+    load_value(m, j, ctx, path);
   }
   static Value get(const Text16& m) { return Value(m.utf8()); }
   static bool set(Text16& m, const Value& v) {
@@ -221,20 +244,10 @@ struct FieldTraits<Text16> {
   }
 };
 
-template <int N>
-inline void load_floats(float* out, const json& j, LoadContext& ctx, const std::string& path) {
-  if (!j.is_array() || j.size() != N)
-    ctx.fail(path, "expected an array of " + std::to_string(N) + " numbers");
-  for (int i = 0; i < N; ++i) {
-    if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
-    out[i] = j[i].get<float>();
-  }
-}
-
 template <>
 struct FieldTraits<glm::vec2> {
   static void load(glm::vec2& m, const json& j, LoadContext& c, const std::string& p) {
-    load_floats<2>(&m.x, j, c, p);
+    load_value(m, j, c, p);
   }
   static Value get(const glm::vec2& m) { return Value(glm::vec3(m, 0)); }
   static bool set(glm::vec2& m, const Value& v) {
@@ -248,7 +261,7 @@ struct FieldTraits<glm::vec2> {
 template <>
 struct FieldTraits<glm::vec3> {
   static void load(glm::vec3& m, const json& j, LoadContext& c, const std::string& p) {
-    load_floats<3>(&m.x, j, c, p);
+    load_value(m, j, c, p);
   }
   static Value get(const glm::vec3& m) { return Value(m); }
   static bool set(glm::vec3& m, const Value& v) {
@@ -259,24 +272,19 @@ struct FieldTraits<glm::vec3> {
   }
 };
 
-// Colours are vec4 (r, g, b, a); content writes [r, g, b, a], [r, g, b] or "#rrggbb[aa]".
-void load_color(glm::vec4& m, const json& j, LoadContext& ctx, const std::string& path);
 template <>
 struct FieldTraits<glm::vec4> {
   static void load(glm::vec4& m, const json& j, LoadContext& c, const std::string& p) {
-    load_color(m, j, c, p);
+    load_value(m, j, c, p);
   }
   static Value get(const glm::vec4& m) { return Value(glm::vec3(m)); }
   static bool set(glm::vec4&, const Value&) { return false; }
 };
 
-// Rotations are written as Euler angles in degrees.
 template <>
 struct FieldTraits<glm::quat> {
   static void load(glm::quat& m, const json& j, LoadContext& c, const std::string& p) {
-    glm::vec3 e;
-    load_floats<3>(&e.x, j, c, p);
-    m = quat_from_euler_deg(e);
+    load_value(m, j, c, p);
   }
   static Value get(const glm::quat& m) { return Value(euler_deg_from_quat(m)); }
   static bool set(glm::quat& m, const Value& v) {
@@ -291,13 +299,12 @@ struct FieldTraits<glm::quat> {
 template <class U>
 struct FieldTraits<Handle<U>> {
   static void load(Handle<U>& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if (j.is_null()) {
+    std::optional<std::string> r = load_reference(j, ctx, path);
+    if (!r) {
       m.reset();
       return;
     }
-    if (!j.is_string()) ctx.fail(path, "expected a reference \"#id\" or null");
-    std::string ref = j.get<std::string>();
-    ctx.fixups.push_back([&m, ref, path, &ctx] {
+    ctx.fixups.push_back([&m, ref = std::move(*r), path, &ctx] {
       Object* o = ctx.resolve(ref, path);
       U* u = dynamic_cast<U*>(o);
       if constexpr (std::is_base_of_v<Component, U>) {
@@ -336,12 +343,7 @@ struct FieldTraits<Handle<U>> {
 template <class U>
 struct FieldTraits<U*, std::enable_if_t<std::is_base_of_v<Asset, U>>> {
   static void load(U*& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if (j.is_null()) {
-      m = nullptr;
-      return;
-    }
-    if (!j.is_string()) ctx.fail(path, "expected an asset path or null");
-    m = static_cast<U*>(ctx.load_asset(j.get<std::string>(), typeid(U), path));
+    m = static_cast<U*>(load_asset_ref(j, typeid(U), ctx, path));
   }
   static Value get(U* const& m) {
     return m ? Value(reinterpret_cast<const Object*>(m)->handle_id()) : Value();
@@ -361,11 +363,11 @@ struct FieldTraits<U*, std::enable_if_t<std::is_base_of_v<Asset, U>>> {
 template <class X>
 struct FieldTraits<std::vector<X>> {
   static void load(std::vector<X>& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if (!j.is_array()) ctx.fail(path, "expected an array");
+    const size_t n = expect_array(j, ctx, path);
     m.clear();
-    m.resize(j.size());  // sized once, so references taken by fix-ups stay valid
-    for (size_t i = 0; i < j.size(); ++i)
-      FieldTraits<X>::load(m[i], j[i], ctx, path + "/" + std::to_string(i));
+    m.resize(n);  // sized once, so references taken by fix-ups stay valid
+    for (size_t i = 0; i < n; ++i)
+      FieldTraits<X>::load(m[i], element_of(j, i), ctx, path + "/" + std::to_string(i));
   }
   static Value get(const std::vector<X>& m) { return Value(static_cast<int64_t>(m.size())); }
   static bool set(std::vector<X>&, const Value&) { return false; }
@@ -397,7 +399,7 @@ concept BoundStruct =
 template <BoundStruct T>
 struct FieldTraits<T> {
   static void load(T& m, const json& j, LoadContext& ctx, const std::string& path) {
-    if (!j.is_object()) ctx.fail(path, "expected an object");
+    expect_object(j, ctx, path);
     type_info<T>().load_fields(&m, j, ctx, path);
   }
   static Value get(const T&) { return Value(); }

@@ -1,6 +1,7 @@
 #include "platform/core/scene_event.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
 

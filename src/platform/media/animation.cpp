@@ -5,6 +5,7 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
 
@@ -115,12 +116,12 @@ void StateHookDef::load_field(StateHookDef& h, const json& j, LoadContext& ctx,
   std::unique_ptr<Asset> trial = h.type->make_asset ? h.type->make_asset() : nullptr;
   if (!dynamic_cast<StateMachineBehaviour*>(trial.get()))
     ctx.fail(path + "/type", "'" + tn + "' is not a state hook");
-  h.fields = j.contains("fields") ? j["fields"] : json::object();
+  h.fields = std::make_shared<const json>(j.contains("fields") ? j["fields"] : json::object());
   // Load one copy now, so a wrong field is reported here rather than when an animator starts.
   LoadContext local;
   local.file = ctx.file;
   local.content = ctx.content;
-  h.type->load_fields(h.type->cast(trial.get()), h.fields, local, path + "/fields", trial.get());
+  h.type->load_fields(h.type->cast(trial.get()), *h.fields, local, path + "/fields", trial.get());
   local.resolve_all();
 }
 
@@ -355,7 +356,8 @@ void Animator::ensure_built() {
         LoadContext ctx;
         ctx.file = controller->path();
         if (Engine::has_current()) ctx.content = &engine().content();
-        def.type->load_fields(def.type->cast(hook), def.fields, ctx, "/fields", hook);
+        if (def.fields)
+          def.type->load_fields(def.type->cast(hook), *def.fields, ctx, "/fields", hook);
         ctx.resolve_all();
       } catch (const std::exception& ex) {
         error_log(fmt::format("animator on {}: {}", owner() ? owner()->path() : "?", ex.what()));

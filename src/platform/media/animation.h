@@ -80,7 +80,7 @@ struct AnimationClipDef {
 
 struct StateHookDef {
   const TypeInfo* type = nullptr;
-  json fields;
+  std::shared_ptr<const json> fields;  // the hook's "fields" object; null means none
   static void load_field(StateHookDef& h, const json& j, LoadContext& ctx, const std::string& path);
 };
 

@@ -1,6 +1,7 @@
 // Interface controls: 16-bit text units, buttons wired from content and from code, and pointer
 // down and up for hold buttons.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/media/ui.h"
 #include "platform/test_support.h"

@@ -3,6 +3,7 @@
 #include "platform/sdk/ad_network.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <thread>
 
