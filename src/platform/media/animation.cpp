@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
+#include "platform/media/model.h"
 
 namespace prairie {
 
@@ -97,12 +98,61 @@ void AnimationEventDef::load_field(AnimationEventDef& e, const json& j, LoadCont
   e.arg = j.contains("arg") ? value_from_json(j["arg"], ctx, path + "/arg") : Value();
 }
 
+void TransformTrackDef::load_field(TransformTrackDef& t, const json& j, LoadContext& ctx,
+                                   const std::string& path) {
+  const char* form =
+      "expected {\"part\": \"Name\", \"property\": \"position|rotation|scale\", "
+      "\"keys\": [[seconds, x, y, z], ...]}";
+  if (!j.is_object() || !j.contains("part") || !j["part"].is_string() || !j.contains("keys") ||
+      !j["keys"].is_array())
+    ctx.fail(path, form);
+  only_keys(j, {"part", "property", "keys"}, ctx, path);
+  t.part = j["part"].get<std::string>();
+  if (t.part.empty()) ctx.fail(path + "/part", "a track needs a part name");
+  std::string prop = j.value("property", std::string("rotation"));
+  if (prop == "position")
+    t.property = kPosition;
+  else if (prop == "rotation")
+    t.property = kRotation;
+  else if (prop == "scale")
+    t.property = kScale;
+  else
+    ctx.fail(path + "/property", "unknown property '" + prop + "' (position, rotation, scale)");
+  const json& keys = j["keys"];
+  if (keys.empty()) ctx.fail(path + "/keys", "a track needs at least one key");
+  t.keys.clear();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const json& k = keys[i];
+    std::string kp = path + "/keys/" + std::to_string(i);
+    if (!k.is_array() || k.size() != 4 ||
+        !std::all_of(k.begin(), k.end(), [](const json& n) { return n.is_number(); }))
+      ctx.fail(kp, "expected [seconds, x, y, z]");
+    Key key{k[0].get<float>(), {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()}};
+    if (key.time < 0) ctx.fail(kp, "a key time cannot be negative");
+    if (!t.keys.empty() && key.time <= t.keys.back().time)
+      ctx.fail(kp, "key times must rise from one key to the next");
+    t.keys.push_back(key);
+  }
+}
+
+glm::vec3 TransformTrackDef::sample(float seconds) const {
+  if (keys.empty()) return property == kScale ? glm::vec3(1) : glm::vec3(0);
+  if (seconds <= keys.front().time) return keys.front().value;
+  if (seconds >= keys.back().time) return keys.back().value;
+  auto hi = std::upper_bound(keys.begin(), keys.end(), seconds,
+                             [](float s, const Key& k) { return s < k.time; });
+  auto lo = hi - 1;
+  float f = (seconds - lo->time) / (hi->time - lo->time);
+  return glm::mix(lo->value, hi->value, f);
+}
+
 void AnimationClipDef::bind(ClassBuilder<AnimationClipDef>& b) {
   b.field("name", &AnimationClipDef::name)
       .field("length", &AnimationClipDef::length)
       .field("loop", &AnimationClipDef::loop)
       .field("rootMotion", &AnimationClipDef::root_motion)
-      .field("events", &AnimationClipDef::events);
+      .field("events", &AnimationClipDef::events)
+      .field("tracks", &AnimationClipDef::tracks);
 }
 
 void StateHookDef::load_field(StateHookDef& h, const json& j, LoadContext& ctx,
@@ -656,6 +706,7 @@ void Animator::step(float dt) {
   if (!taken_over && apply_root_motion && delta_position_ != glm::vec3(0))
     go.translate(delta_position_);
   if (!call_hooks(&StateMachineBehaviour::on_state_move)) return;
+  pose_parts(built_for_->states[current_].clip);
 
   // 6. inverse kinematics.
   if (built_for_->ik_pass) call_hooks(&StateMachineBehaviour::on_state_ik);
@@ -682,6 +733,42 @@ void AnimationSystem::animation_step(float dt) {
   auto now = live_;
   for (auto& h : now)
     if (Animator* a = h.get(); a && a->is_active_and_enabled()) a->step(dt);
+}
+
+void Animator::pose_parts(const AnimationClipDef& clip) {
+  if (clip.tracks.empty() && !posed_) return;
+  GameObject& go = game_object();
+  ModelRenderer* mr = go.get_component<ModelRenderer>();
+  if (!mr) mr = go.get_component_in_children<ModelRenderer>();
+  if (!mr) return;
+  mr->reset_pose();
+  posed_ = !clip.tracks.empty();
+  if (!posed_) return;
+  float seconds =
+      clip.loop ? std::fmod(time_, 1.0f) * clip.length : std::min(time_, 1.0f) * clip.length;
+  for (const TransformTrackDef& t : clip.tracks) {
+    PartPose* p = mr->pose(t.part);
+    if (!p) {
+      if (std::find(missing_parts_.begin(), missing_parts_.end(), t.part) == missing_parts_.end()) {
+        missing_parts_.push_back(t.part);
+        warn_log(fmt::format("{}: clip '{}' moves a part '{}' that its model has not", go.path(),
+                             clip.name, t.part));
+      }
+      continue;
+    }
+    glm::vec3 v = t.sample(seconds);
+    switch (t.property) {
+      case TransformTrackDef::kPosition:
+        p->offset = v;
+        break;
+      case TransformTrackDef::kRotation:
+        p->turn = quat_from_euler_deg(v);
+        break;
+      case TransformTrackDef::kScale:
+        p->scale = v;
+        break;
+    }
+  }
 }
 
 }  // namespace prairie

@@ -11,7 +11,9 @@
 //     "ikPass": false,                   (whether state hooks get their inverse-kinematics call)
 //     "states": [{"name": "Idle", "speed": 1,
 //                 "clip": {"name": "idle", "length": 1, "loop": true, "rootMotion": [0, 0, 1],
-//                          "events": [{"time": 0.5, "function": "Shoot", "arg": 1}]},
+//                          "events": [{"time": 0.5, "function": "Shoot", "arg": 1}],
+//                          "tracks": [{"part": "LegFL", "property": "rotation",
+//                                      "keys": [[0, 25, 0, 0], [0.5, -25, 0, 0], [1, 25, 0, 0]]}]},
 //                 "behaviours": [{"type": "IdleState", "fields": {"ChaseRange": 15}}]}],
 //     "transitions": [{"from": "Idle" | "Any", "to": "Chase", "hasExitTime": false,
 //                      "exitTime": 0.9, "duration": 0,
@@ -33,6 +35,12 @@
 //   5. root motion: behaviours on the object overriding on_animator_move take it over, else the
 //      clip's rootMotion moves the object when applyRootMotion is set; then move hooks;
 //   6. inverse-kinematics hooks, when the controller has ikPass.
+// Transform tracks pose the named parts of the model shown on the animator's object (its
+// ModelRenderer, or the first one below it) at every step, after root motion: each key is
+// [seconds, x, y, z]; "rotation" turns the part by Euler degrees after its rest rotation,
+// "position" moves it by that offset, "scale" multiplies its scale. Values between keys are
+// interpolated; before the first and after the last key they hold. A state whose clip has no
+// tracks leaves the parts at rest.
 // Deactivating the animator resets it: the next activation starts from the default state with
 // the parameters at their defaults, unless keepStateOnDisable is set.
 #include <memory>
@@ -69,12 +77,28 @@ struct AnimationEventDef {
                          const std::string& path);
 };
 
+struct TransformTrackDef {
+  enum Property { kPosition, kRotation, kScale };
+  std::string part;
+  Property property = kRotation;
+  struct Key {
+    float time = 0;
+    glm::vec3 value{0};
+  };
+  std::vector<Key> keys;  // in time order
+  // The value at a time into the clip, in seconds.
+  glm::vec3 sample(float seconds) const;
+  static void load_field(TransformTrackDef& t, const json& j, LoadContext& ctx,
+                         const std::string& path);
+};
+
 struct AnimationClipDef {
   std::string name;
   float length = 1;  // seconds
   bool loop = true;
   glm::vec3 root_motion{0};  // local units per second moved by the animation
   std::vector<AnimationEventDef> events;
+  std::vector<TransformTrackDef> tracks;
   static void bind(ClassBuilder<AnimationClipDef>& b);
 };
 
@@ -247,6 +271,7 @@ class Animator : public Component {
   bool still_live(const Handle<Animator>& self) const;
   bool call_hooks(void (StateMachineBehaviour::*fn)(Animator&, const AnimatorStateInfo&, int));
   int param_slot(std::string_view name, const char* what, AnimatorParameterType want) const;
+  void pose_parts(const AnimationClipDef& clip);
 
   const AnimatorController* built_for_ = nullptr;
   std::vector<double> values_;
@@ -254,6 +279,8 @@ class Animator : public Component {
   int current_ = -1;
   float time_ = 0;  // normalized
   glm::vec3 delta_position_{0};
+  bool posed_ = false;                      // the last step moved model parts
+  std::vector<std::string> missing_parts_;  // warned of once
 };
 
 // Steps the live animators at the animation place of the frame.
