@@ -16,7 +16,7 @@ namespace {
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // A screenshot is at most a few thousand pixels a side; this bounds what a damaged or hostile
 // header can make us allocate.
-constexpr uint32_t kMaxSide = 8192;
+constexpr uint32_t kMaxPictureSide = 8192;
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
@@ -136,7 +136,7 @@ bool decode_png(const std::vector<uint8_t>& b, RgbaImage& out, std::string* erro
     }
     pos += 12 + len;
   }
-  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return fail(error, "bad picture size");
+  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return fail(error, "bad picture size");
   if (depth != 8 || interlace != 0)
     return fail(error, "only 8-bit, non-interlaced pictures are read");
   int channels = 0;
