@@ -317,15 +317,9 @@ void ScriptRunner::exec(const Args& a) {
     GameObject* g = resolve_ref(a[1].text);
     if (!g->active_in_hierarchy()) fail(a[1].text + " is not active");
     Handle<GameObject> h(g);
-    e_.run_as_input([&] {
-      for (size_t i = 0; i < g->components().size(); ++i) g->components()[i]->on_ui_pointer_down();
-    });
+    e_.run_as_input([&] { send_pointer_down(*g); });
     advance(parse_value(a[2]).as_double());
-    if (GameObject* still = h.get())
-      e_.run_as_input([&] {
-        for (size_t i = 0; i < still->components().size(); ++i)
-          still->components()[i]->on_ui_pointer_up();
-      });
+    if (GameObject* still = h.get()) e_.run_as_input([&] { send_pointer_up(*still); });
   } else if (cmd == "type") {
     need(3, "type REF \"TEXT\"");
     if (!a[2].quoted) syntax("the text to type must be quoted");

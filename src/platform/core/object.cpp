@@ -64,17 +64,17 @@ void Component::set_enabled(bool on) {
   if (on) {
     if (!awoken_) {
       awoken_ = true;
-      awake();
+      call_hook(this, "awake", [this] { awake(); });
     }
     if (enabled_ && owner_->active_in_hierarchy_ && !live_) {
       live_ = true;
       e.component_went_live(*this);
-      on_enable();
+      call_hook(this, "on_enable", [this] { on_enable(); });
     }
   } else if (live_) {
     live_ = false;
     e.component_went_dead(*this);
-    on_disable();
+    call_hook(this, "on_disable", [this] { on_disable(); });
   }
 }
 
@@ -123,13 +123,13 @@ void GameObject::refresh_activation(bool parent_active) {
       if (c->destroying_) continue;
       if (!c->awoken_) {
         c->awoken_ = true;
-        c->awake();
+        call_hook(c, "awake", [c] { c->awake(); });
       }
       if (!active_in_hierarchy_) return;  // the hook switched this object off again
       if (c->enabled_ && !c->live_) {
         c->live_ = true;
         e.component_went_live(*c);
-        c->on_enable();
+        call_hook(c, "on_enable", [c] { c->on_enable(); });
       }
       if (!active_in_hierarchy_) return;
     }
@@ -142,7 +142,7 @@ void GameObject::refresh_activation(bool parent_active) {
       if (c->live_) {
         c->live_ = false;
         e.component_went_dead(*c);
-        c->on_disable();
+        call_hook(c, "on_disable", [c] { c->on_disable(); });
       }
     }
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->refresh_activation(false);
@@ -304,11 +304,11 @@ void GameObject::attach_component(std::unique_ptr<Component> c) {
   if (!active_in_hierarchy_) return;
   Engine& e = Engine::current();
   raw->awoken_ = true;
-  raw->awake();
+  call_hook(raw, "awake", [raw] { raw->awake(); });
   if (raw->enabled_ && active_in_hierarchy_ && !raw->live_ && !raw->destroying_) {
     raw->live_ = true;
     e.component_went_live(*raw);
-    raw->on_enable();
+    call_hook(raw, "on_enable", [raw] { raw->on_enable(); });
   }
 }
 

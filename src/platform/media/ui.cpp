@@ -81,7 +81,9 @@ void send_to_live(GameObject& g, Fn fn) {
 }  // namespace
 
 void send_pointer_down(GameObject& control) {
-  send_to_live(control, [](Component& c) { c.on_ui_pointer_down(); });
+  send_to_live(control, [](Component& c) {
+    call_hook(&c, "on_ui_pointer_down", [&c] { c.on_ui_pointer_down(); });
+  });
 }
 
 void send_pointer_up(GameObject& control) {
@@ -90,7 +92,8 @@ void send_pointer_up(GameObject& control) {
   std::vector<Handle<Component>> cs;
   for (auto& c : control.components()) cs.emplace_back(c.get());
   for (auto& hc : cs)
-    if (Component* c = hc.get(); c && h.get()) c->on_ui_pointer_up();
+    if (Component* c = hc.get(); c && h.get())
+      call_hook(c, "on_ui_pointer_up", [c] { c->on_ui_pointer_up(); });
 }
 
 void InputField::bind(ClassBuilder<InputField>& b) {
