@@ -26,7 +26,8 @@ class Collider : public Component {
   // The live rigid body that moves this collider: on its own object or an ancestor.
   Rigidbody* attached_rigidbody() const;
   bool in_world() const { return in_world_; }
-  enum class Shape { kNone, kBox, kSphere, kCapsule, kMesh };
+  // kHeightField: a Terrain (world/terrain.h), its grid of heights.
+  enum class Shape { kNone, kBox, kSphere, kCapsule, kMesh, kHeightField };
   virtual Shape shape() const { return Shape::kNone; }
 
  private:

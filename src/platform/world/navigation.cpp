@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "platform/world/collider.h"
+#include "platform/world/terrain.h"
 
 namespace prairie {
 
@@ -495,7 +496,13 @@ void add_collider(const Collider& c, bool walk, std::vector<glm::vec3>& v, std::
       w.push_back(walk);
     }
   };
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+  if (auto* tr = dynamic_cast<const Terrain*>(&c)) {
+    size_t first = t.size();
+    glm::vec3 o = tr->origin();
+    glm::vec2 far = glm::vec2(tr->columns(), tr->rows()) * tr->cell();
+    tr->triangles({o.x, o.z}, glm::vec2(o.x, o.z) + far, v, t);
+    w.resize(w.size() + (t.size() - first) / 3, walk);
+  } else if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
     box(glm::abs(b->size) * 0.5f);
   } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
     box(glm::vec3(std::abs(s->radius)));

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/world/camera.h"
+#include "platform/world/terrain.h"
 
 namespace prairie {
 
@@ -46,7 +48,7 @@ glm::quat gl(const btQuaternion& q) {
 
 // The fields of a collider that decide its shape, compared each step to notice edits.
 struct ShapeParams {
-  int kind = 0;  // 1 box, 2 sphere, 3 capsule, 4 mesh
+  int kind = 0;  // 1 box, 2 sphere, 3 capsule, 4 mesh, 5 height field
   glm::vec3 v{0};
   float r = 0, h = 0;
   int dir = 0;
@@ -83,6 +85,14 @@ ShapeParams params_of(const Collider& c) {
       p.kind = 4;
       p.mesh = &m.mesh_triangles();
       p.mesh_size = m.mesh_triangles().size() + m.mesh_vertices().size();
+      break;
+    }
+    case Collider::Shape::kHeightField: {
+      auto& t = static_cast<const Terrain&>(c);
+      p.kind = 5;
+      p.mesh = t.samples().data();
+      p.mesh_size = t.revision();
+      p.v = t.origin();  // the grid does not turn or scale with its object
       break;
     }
     case Collider::Shape::kNone:
@@ -260,6 +270,17 @@ struct PhysicsWorld::Impl {
         shape->setLocalScaling(bt(p.scale));
         return shape;
       }
+      case 5: {
+        auto* t = static_cast<Terrain*>(p.c);
+        if (t->columns() < 2 || t->rows() < 2) return nullptr;
+        // Reads the terrain's own heights: the terrain leaves the world before they go.
+        auto shape = std::make_unique<btHeightfieldTerrainShape>(
+            t->columns(), t->rows(), t->samples().data(), t->min_height(), t->max_height(), 1,
+            false);
+        shape->setLocalScaling(btVector3(t->cell().x, 1, t->cell().y));
+        shape->buildAccelerator();  // rays over a large grid visit only the chunks they cross
+        return shape;
+      }
     }
     return nullptr;
   }
@@ -270,9 +291,20 @@ struct PhysicsWorld::Impl {
   static btTransform offset_of(const Part& p) {
     return btTransform(btQuaternion::getIdentity(), bt(p.params.center * p.scale));
   }
+  // Where a collider standing alone sits. Bullet centres a height field on its bounds.
+  static btTransform placement(const Part& p) {
+    if (p.params.kind == 5) {
+      auto* t = static_cast<const Terrain*>(p.c);
+      glm::vec2 half = glm::vec2(t->columns() - 1, t->rows() - 1) * t->cell() * 0.5f;
+      glm::vec3 at =
+          t->origin() + glm::vec3(half.x, (t->min_height() + t->max_height()) * 0.5f, half.y);
+      return btTransform(btQuaternion::getIdentity(), bt(at));
+    }
+    return pose_of(*p.go) * offset_of(p);
+  }
 
   Body* body_for(const Part& p) const {
-    if (p.params.trigger || p.params.kind == 4) return nullptr;
+    if (p.params.trigger || p.params.kind >= 4) return nullptr;
     auto* rb = p.go->get_component<Rigidbody>();
     if (!rb) return nullptr;
     auto it = bodies.find(rb);
@@ -324,7 +356,7 @@ struct PhysicsWorld::Impl {
       if (p->body || !p->shape) continue;
       p->obj = std::make_unique<btCollisionObject>();
       p->obj->setCollisionShape(p->shape.get());
-      p->obj->setWorldTransform(pose_of(*go) * offset_of(*p));
+      p->obj->setWorldTransform(placement(*p));
       p->obj->setUserPointer(p);
       p->obj->setUserIndex(0);
       int flags = btCollisionObject::CF_STATIC_OBJECT;
@@ -638,7 +670,7 @@ void PhysicsWorld::sync() {
       rebuild.push_back(p.go);
       continue;
     }
-    p.obj->setWorldTransform(Impl::pose_of(*p.go) * Impl::offset_of(p));
+    p.obj->setWorldTransform(Impl::placement(p));
     w.world.updateSingleAabb(p.obj.get());
     p.version = p.go->transform_version();
   }

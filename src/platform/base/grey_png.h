@@ -1,0 +1,22 @@
+#pragma once
+// Greyscale PNG images, 8 or 16 bits a sample: what height maps are painted as.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace prairie {
+
+// Samples row by row from the top, widened to 16 bits (an 8-bit value v reads as v * 257).
+struct GreyImage {
+  int width = 0, height = 0;
+  std::vector<uint16_t> samples;
+};
+
+// Decodes a non-interlaced greyscale PNG of 8 or 16 bits; false with a reason for anything
+// malformed or of another form.
+bool decode_grey_png(const std::vector<uint8_t>& bytes, GreyImage& out, std::string* error);
+bool read_grey_png(const std::string& path, GreyImage& out, std::string* error);
+// A 16-bit greyscale PNG of the image.
+std::vector<uint8_t> encode_grey16_png(const GreyImage& img);
+
+}  // namespace prairie
