@@ -7,7 +7,7 @@
 namespace prairie {
 
 namespace {
-PhysicsWorld* world() {
+PhysicsWorld* collider_world() {
   return Engine::has_current() ? engine().system<PhysicsWorld>() : nullptr;
 }
 }  // namespace
@@ -18,16 +18,16 @@ void Collider::bind(ClassBuilder<Collider>& b) {
 PRAIRIE_TYPE(Collider)
 
 void Collider::on_enable() {
-  if (auto* w = world()) w->add(*this);
+  if (auto* w = collider_world()) w->add(*this);
 }
 
 void Collider::on_disable() {
-  if (auto* w = world()) w->remove(*this);
+  if (auto* w = collider_world()) w->remove(*this);
 }
 
 Collider::~Collider() {
   if (in_world_)
-    if (auto* w = world()) w->remove(*this, false);
+    if (auto* w = collider_world()) w->remove(*this, false);
 }
 
 Rigidbody* Collider::attached_rigidbody() const {
