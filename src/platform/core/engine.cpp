@@ -191,48 +191,74 @@ size_t Engine::updater_count() const {
 
 void Engine::schedule_call(Component& owner, const OpInfo& op, const TypeInfo& owner_type,
                            float delay, float every) {
-  calls_.push_back({Handle<Component>(&owner), &op, &owner_type, time_ + std::max(0.0f, delay),
-                    every, ++call_order_});
+  auto it = calls_
+                .emplace(CallKey{time_ + std::max(0.0f, delay), ++call_order_},
+                         DelayedCall{Handle<Component>(&owner), &op, &owner_type, every})
+                .first;
+  calls_of_[owner.handle_id()].push_back(it);
+}
+
+void Engine::drop_call(CallMap::iterator it) {
+  auto mine = calls_of_.find(it->second.owner.id());
+  if (mine != calls_of_.end()) {
+    std::erase(mine->second, it);
+    if (mine->second.empty()) calls_of_.erase(mine);
+  }
+  calls_.erase(it);
 }
 
 void Engine::cancel_calls(const Component& owner, std::string_view name) {
-  for (auto& c : calls_)
-    if (c.owner.id() == owner.handle_id() && (name.empty() || c.op->name == name)) c.op = nullptr;
+  auto mine = calls_of_.find(owner.handle_id());
+  if (mine == calls_of_.end()) return;
+  std::vector<CallMap::iterator> keep;
+  for (auto it : mine->second) {
+    if (name.empty() || it->second.op->name == name)
+      calls_.erase(it);
+    else
+      keep.push_back(it);
+  }
+  if (keep.empty())
+    calls_of_.erase(mine);
+  else
+    mine->second = std::move(keep);
 }
 
 bool Engine::call_pending(const Component& owner, std::string_view name) const {
-  for (auto& c : calls_)
-    if (c.op && c.owner.id() == owner.handle_id() && (name.empty() || c.op->name == name))
-      return true;
+  auto mine = calls_of_.find(owner.handle_id());
+  if (mine == calls_of_.end()) return false;
+  for (auto it : mine->second)
+    if (name.empty() || it->second.op->name == name) return true;
   return false;
 }
 
 void Engine::run_calls() {
-  std::vector<size_t> due;
-  for (size_t i = 0; i < calls_.size(); ++i)
-    if (calls_[i].op && calls_[i].due <= time_ + 1e-9) due.push_back(i);
-  std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
-    return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due
-                                          : calls_[a].order < calls_[b].order;
-  });
-  for (size_t i : due) {
-    DelayedCall& dc = calls_[i];  // re-read each time: calls made below may grow the list
-    const OpInfo* op = dc.op;
-    if (!op) continue;  // cancelled by an earlier call in this batch
+  // The calls due at the start of this batch, in firing order; calls scheduled or moved on by
+  // the batch wait for a later frame.
+  std::vector<CallKey> due;
+  for (auto it = calls_.begin(); it != calls_.end() && it->first.first <= time_ + 1e-9; ++it)
+    due.push_back(it->first);
+  for (const CallKey& key : due) {
+    auto it = calls_.find(key);
+    if (it == calls_.end()) continue;  // cancelled by an earlier call in this batch
+    DelayedCall dc = it->second;
     Component* c = dc.owner.get();
     if (!c) {
-      calls_[i].op = nullptr;
+      drop_call(it);
       continue;
     }
-    const TypeInfo* ot = dc.owner_type;
     if (dc.every > 0) {
-      dc.due += dc.every;
+      // Moved on by its period, keeping its place among calls due at the same time.
+      auto& mine = calls_of_[dc.owner.id()];
+      auto slot = std::find(mine.begin(), mine.end(), it);
+      auto node = calls_.extract(it);
+      node.key().first += dc.every;
+      auto moved = calls_.insert(std::move(node)).position;
+      if (slot != mine.end()) *slot = moved;
     } else {
-      dc.op = nullptr;
+      drop_call(it);
     }
-    call_hook(c, op->name.c_str(), [&] { op->call(ot->cast(c), Value()); });
+    call_hook(c, dc.op->name.c_str(), [&] { dc.op->call(dc.owner_type->cast(c), Value()); });
   }
-  std::erase_if(calls_, [](const DelayedCall& c) { return c.op == nullptr || !c.owner.get(); });
 }
 
 // ---- sequences ------------------------------------------------------------------------------
@@ -247,21 +273,27 @@ SequenceHandle Engine::start_sequence(Component& owner, Task task) {
   uint64_t id = next_seq_++;
   h.promise().id = id;
   seqs_.push_back({id, Handle<Component>(&owner), h});
+  ++owner.sequences_;
   resume(seqs_.back());
   return {id};
 }
 
+Engine::Sequence* Engine::find_sequence(uint64_t id) {
+  auto it = std::lower_bound(seqs_.begin(), seqs_.end(), id,
+                             [](const Sequence& s, uint64_t v) { return s.id < v; });
+  return it != seqs_.end() && it->id == id ? &*it : nullptr;
+}
+
 void Engine::start_child_sequence(Task::handle_type parent, Task::handle_type child) {
-  uint64_t pid = parent.promise().id;
   Handle<Component> owner;
-  for (auto& s : seqs_)
-    if (s.id == pid) owner = s.owner;
+  if (Sequence* p = find_sequence(parent.promise().id)) owner = p->owner;
   uint64_t id = next_seq_++;
   child.promise().id = id;
   parent.promise().wait = WaitCondition{};
   parent.promise().wait.kind = WaitCondition::kChild;
   parent.promise().wait.child = id;
   seqs_.push_back({id, owner, child});
+  if (Component* c = owner.get()) ++c->sequences_;
   resume(seqs_.back());
 }
 
@@ -279,32 +311,49 @@ bool Engine::resume(Sequence& s_ref) {
       spdlog::error("error in a timed sequence: {}", e.what());
     }
   }
-  for (auto& s : seqs_)
-    if (s.id == id) s.h = {};
+  if (Sequence* s = find_sequence(id)) s->h = {};
   h.destroy();
   return false;
 }
 
+// Forgets a sequence's owner: it is never resumed again and is swept at the end of the frame.
+void Engine::disown(Sequence& s) {
+  if (Component* c = s.owner.get()) --c->sequences_;
+  s.owner.reset();
+}
+
 void Engine::stop_sequence(SequenceHandle handle) {
-  for (auto& s : seqs_)
-    if (s.id == handle.id && s.h) s.owner.reset();  // swept by run_sequences; never resumed again
+  if (Sequence* s = find_sequence(handle.id); s && s->h) disown(*s);
 }
 
 void Engine::stop_sequences_of(const Component& owner) {
+  if (owner.sequences_ == 0) return;
   for (auto& s : seqs_)
-    if (s.owner.id() == owner.handle_id()) s.owner.reset();
+    if (s.owner.id() == owner.handle_id()) disown(s);
 }
 
 void Engine::run_sequences() {
-  std::vector<uint64_t> ids;
-  ids.reserve(seqs_.size());
-  for (auto& s : seqs_) ids.push_back(s.id);
-  for (uint64_t id : ids) {
-    auto it = std::find_if(seqs_.begin(), seqs_.end(), [id](auto& s) { return s.id == id; });
-    if (it == seqs_.end() || !it->h) continue;
-    Component* owner = it->owner.get();
+  // Those running when the frame began, in order of start; sequences started on the way have
+  // already run up to their first wait.
+  const uint64_t last = next_seq_ - 1;
+  size_t i = 0;
+  uint64_t prev = 0;
+  for (;;) {
+    // Hooks may add or sweep sequences: find the next one by id (at i, unless the list moved).
+    if (!(i == 0 ? prev == 0 : i - 1 < seqs_.size() && seqs_[i - 1].id == prev)) {
+      i = std::upper_bound(seqs_.begin(), seqs_.end(), prev,
+                           [](uint64_t v, const Sequence& s) { return v < s.id; }) -
+          seqs_.begin();
+    }
+    if (i >= seqs_.size() || seqs_[i].id > last) break;
+    const uint64_t id = seqs_[i].id;
+    Task::handle_type h = seqs_[i].h;
+    Component* owner = seqs_[i].owner.get();
+    prev = id;
+    ++i;
+    if (!h) continue;
     if (!owner || !owner->owner() || !owner->owner()->active_in_hierarchy()) continue;
-    const WaitCondition& w = it->h.promise().wait;
+    const WaitCondition& w = h.promise().wait;
     bool ready = false;
     switch (w.kind) {
       case WaitCondition::kNone:
@@ -322,15 +371,17 @@ void Engine::run_sequences() {
       case WaitCondition::kPredicate:
         ready = !w.pred || w.pred();
         break;
-      case WaitCondition::kChild:
-        ready = std::none_of(seqs_.begin(), seqs_.end(),
-                             [&](auto& s) { return s.id == w.child && s.h && s.owner; });
+      case WaitCondition::kChild: {
+        const Sequence* c = find_sequence(w.child);
+        ready = !(c && c->h && c->owner);
         break;
+      }
       case WaitCondition::kAsync:
         ready = !w.op || w.op->is_done();
         break;
     }
-    if (ready) resume(*it);
+    if (!ready) continue;
+    if (Sequence* s = find_sequence(id); s && s->h) resume(*s);  // a predicate may move the list
   }
   sweep_sequences();
 }
@@ -342,7 +393,11 @@ void Engine::sweep_sequences() {
       s.h.destroy();
       s.h = {};
     }
-  std::erase_if(seqs_, [](const Sequence& s) { return !s.h; });
+  std::erase_if(seqs_, [](Sequence& s) {
+    if (s.h) return false;
+    disown(s);
+    return true;
+  });
 }
 
 // ---- objects --------------------------------------------------------------------------------
@@ -405,6 +460,7 @@ void Engine::destroy_tree(GameObject& go) {
       }
       c->destroying_ = true;
       if (c->awoken_) call_hook(c, "on_destroy", [c] { c->on_destroy(); });
+      cancel_calls(*c, {});
     }
 }
 
@@ -431,6 +487,7 @@ void Engine::destroy_now(Object* o) {
     }
     c->destroying_ = true;
     if (c->awoken_) call_hook(c, "on_destroy", [c] { c->on_destroy(); });
+    cancel_calls(*c, {});
     if (owner) std::erase_if(owner->components_, [c](auto& p) { return p.get() == c; });
     return;
   }
@@ -568,7 +625,15 @@ void Engine::switch_to(std::unique_ptr<Scene> next) {
     for (size_t i = 0; i < scene_->roots_.size(); ++i) destroy_tree(*scene_->roots_[i]);
     scene_.reset();
   }
-  std::erase_if(calls_, [](const DelayedCall& c) { return !c.owner.get(); });
+  // Calls of behaviours that went without being destroyed through the engine.
+  for (auto it = calls_of_.begin(); it != calls_of_.end();) {
+    if (HandleTable::lookup(it->first)) {
+      ++it;
+      continue;
+    }
+    for (auto c : it->second) calls_.erase(c);
+    it = calls_of_.erase(it);
+  }
   sweep_sequences();
   scene_ = std::move(next);
   scene_->loaded_ = true;

@@ -22,9 +22,11 @@
 // request made while an asynchronous one is pending replaces it; the dropped load never
 // completes.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/device.h"
@@ -199,9 +201,15 @@ class Engine {
     Handle<Component> owner;
     const OpInfo* op;
     const TypeInfo* owner_type;
-    double due;
     float every;
-    uint64_t order;
+  };
+  // Delayed calls in firing order: by due time, then by order of scheduling.
+  using CallKey = std::pair<double, uint64_t>;
+  using CallMap = std::map<CallKey, DelayedCall>;
+  struct HandleIdHash {
+    size_t operator()(HandleId id) const {
+      return std::hash<uint64_t>()((uint64_t(id.gen) << 32) | id.index);
+    }
   };
   struct Sequence {
     uint64_t id;
@@ -219,6 +227,9 @@ class Engine {
   void run_calls();
   void run_sequences();
   void sweep_sequences();
+  Sequence* find_sequence(uint64_t id);
+  static void disown(Sequence& s);
+  void drop_call(CallMap::iterator it);
   void end_frame();
   void request_load(const BuildEntry* e, std::shared_ptr<AsyncLoad> async);
   void switch_to(std::unique_ptr<Scene> next);
@@ -249,9 +260,11 @@ class Engine {
   std::vector<Component*> updaters_, late_updaters_;
   size_t updater_holes_ = 0, late_holes_ = 0;
   std::vector<Handle<Component>> start_queue_;
-  std::vector<DelayedCall> calls_;
+  CallMap calls_;
+  // Each behaviour's pending calls, so cancelling and asking need not look through them all.
+  std::unordered_map<HandleId, std::vector<CallMap::iterator>, HandleIdHash> calls_of_;
   uint64_t call_order_ = 0;
-  std::vector<Sequence> seqs_;
+  std::vector<Sequence> seqs_;  // in order of id, so a sequence is found by binary search
   uint64_t next_seq_ = 1;
   std::vector<HandleId> destroy_queue_;
   PendingLoad pending_;

@@ -43,12 +43,14 @@ class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  explicit Handle(HandleId id) : id_(id) {}
-  Handle(const T* p);  // defined in object.h
+  explicit Handle(HandleId id);  // unset unless id names a live T (defined in object.h)
+  Handle(const T* p);            // defined in object.h
   template <class U>
   requires std::is_base_of_v<T, U> Handle(const Handle<U>& o) : id_(o.id()) {}
 
-  T* get() const;  // nullptr when unset or destroyed
+  // nullptr when unset or destroyed. The type is checked once, when the handle is made, so a
+  // read is a table look-up and no cast.
+  T* get() const;
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }

@@ -39,14 +39,15 @@ template <class T>
 Handle<T>::Handle(const T* p) : id_(p ? p->handle_id() : HandleId{}) {}
 
 template <class T>
+Handle<T>::Handle(HandleId id) {
+  if (dynamic_cast<T*>(HandleTable::lookup(id))) id_ = id;
+}
+
+// Every way of making a handle has checked that its object is a T, and a slot's generation
+// changes when its object goes, so the object found is that same T.
+template <class T>
 T* Handle<T>::get() const {
-  Object* o = HandleTable::lookup(id_);
-  if (!o) return nullptr;
-  if constexpr (std::is_same_v<T, Object>) {
-    return o;
-  } else {
-    return dynamic_cast<T*>(o);
-  }
+  return static_cast<T*>(HandleTable::lookup(id_));
 }
 
 template <class T>
@@ -112,6 +113,7 @@ class Component : public Object {
   bool destroying_ = false;
   int32_t update_slot_ = -1;
   int32_t late_slot_ = -1;
+  uint32_t sequences_ = 0;  // running sequences owned, so most stops cost nothing
 };
 
 class GameObject : public Object {

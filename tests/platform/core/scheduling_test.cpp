@@ -78,6 +78,49 @@ TEST_F(Scheduling, CallsDueTogetherRunInTheOrderTheyWereAskedFor) {
   EXPECT_EQ(calls, (std::vector<std::string>{"a:call", "b:call", "a:call"}));
 }
 
+// Calls that change the batch of due calls they are fired from.
+struct Juggler : Behaviour {
+  Handle<Juggler> other;
+  std::vector<std::string> log;
+  static void bind(ClassBuilder<Juggler>& b) {
+    b.op("First", &Juggler::First);
+    b.op("Second", &Juggler::Second);
+    b.op("Third", &Juggler::Third);
+    b.op("Soon", &Juggler::Soon);
+    b.op("Tick", &Juggler::Tick);
+  }
+  void First() {
+    log.push_back("first");
+    other->cancel_call("Third");
+    call_later("Soon", 0);
+  }
+  void Second() { log.push_back("second"); }
+  void Third() { other->log.push_back("third"); }
+  void Soon() { log.push_back("soon"); }
+  void Tick() { log.push_back("tick"); }
+};
+
+TEST_F(Scheduling, ABatchOfDueCallsSeesCancelsButNotCallsItAdds) {
+  auto* a = e.create_object("A")->add_component<Juggler>();
+  auto* b = e.create_object("B")->add_component<Juggler>();
+  a->other = b;
+  a->call_repeating("Tick", 0.05f, 0.3f);
+  a->call_later("First", 0.05f);
+  b->call_later("Third", 0.05f);
+  a->call_later("Second", 0.05f);
+  b->call_later("Third", 0.5f);  // cancelled too: a cancel takes every call of that name
+  e.step(0.1f);
+  EXPECT_EQ(a->log, (std::vector<std::string>{"tick", "first", "second"}));
+  EXPECT_FALSE(b->is_call_pending("Third"));
+  EXPECT_TRUE(a->is_call_pending("Soon")) << "a call asked for by the batch waits a frame";
+  e.step(0.01f);
+  EXPECT_EQ(a->log.back(), "soon");
+  e.step(0.3f);
+  EXPECT_EQ(a->log.back(), "tick") << "the repeating call moved on by its period";
+  EXPECT_TRUE(b->log.empty());
+  EXPECT_EQ(e.pending_call_count(), 1u);
+}
+
 struct Waiter : Behaviour {
   std::vector<std::string> seen;
   bool flag = false;
@@ -154,3 +197,5 @@ TEST_F(Scheduling, SequencesStopWhenTheObjectIsDeactivatedOrDestroyed) {
 
 }  // namespace
 }  // namespace prairie::testing
+
+PRAIRIE_TYPE_NAMED(prairie::testing::Juggler, "SchedulingJuggler")
