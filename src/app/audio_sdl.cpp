@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 
 #include <spdlog/spdlog.h>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/base/file_read.h"
 #include "platform/core/engine.h"
 #include "platform/media/audio.h"
 
 namespace prairie {
+
+namespace {
+// Ten minutes of CD-quality stereo; a longer file is no sound effect of ours.
+constexpr size_t kMaxWavBytes = size_t{128} << 20;
+}  // namespace
 
 AudioMixer::~AudioMixer() {
   if (device_) SDL_CloseAudioDevice(device_);
@@ -64,12 +69,18 @@ std::shared_ptr<const AudioMixer::Clip> AudioMixer::clip_for(const PlayedSound& 
   auto clip = std::make_shared<Clip>();
   std::string file = root_ + "/" + s.clip_path;
   bool loaded = false;
-  if (s.clip_path.size() > 4 && s.clip_path.substr(s.clip_path.size() - 4) == ".wav" &&
-      std::filesystem::exists(file)) {
+  FileRead wav;
+  if (s.clip_path.size() > 4 && s.clip_path.substr(s.clip_path.size() - 4) == ".wav")
+    wav = read_regular_file(file, kMaxWavBytes);
+  if (wav.status == FileRead::kRefused)
+    spdlog::warn("cannot play the sound {}: {}", s.clip_path, wav.reason);
+  if (wav.ok()) {
     SDL_AudioSpec spec{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) {
+    // From memory: the file was read once, as a regular file of bounded size.
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.bytes.data(), static_cast<int>(wav.bytes.size()));
+    if (rw && SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
       SDL_AudioCVT cvt;
       if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, rate_) >=
           0) {

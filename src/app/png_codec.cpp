@@ -7,7 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+
+#include "platform/base/file_read.h"
 
 namespace prairie {
 
@@ -17,6 +18,8 @@ constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 
 // A screenshot is at most a few thousand pixels a side; this bounds what a damaged or hostile
 // header can make us allocate.
 constexpr uint32_t kMaxPictureSide = 8192;
+// The largest picture of that size compresses to far less than this.
+constexpr size_t kMaxPngBytes = size_t{64} << 20;
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
@@ -232,9 +235,12 @@ bool decode_png(const std::vector<uint8_t>& b, RgbaImage& out, std::string* erro
 }
 
 bool read_png(const std::string& path, RgbaImage& out, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return fail(error, "cannot open the file");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  FileRead f = read_regular_file(path, kMaxPngBytes);
+  if (!f.ok()) {
+    if (error) *error = f.status == FileRead::kMissing ? "cannot open the file" : f.reason;
+    return false;
+  }
+  std::vector<uint8_t> bytes(f.bytes.begin(), f.bytes.end());
   return decode_png(bytes, out, error);
 }
 

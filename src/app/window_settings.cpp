@@ -8,11 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/file_read.h"
+#include "platform/base/json_read.h"
+
 namespace prairie {
 
 namespace {
 constexpr int kMinWidth = 320, kMinHeight = 200, kMaxSide = 16384;
-}
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
+}  // namespace
 
 bool WindowSettings::operator==(const WindowSettings& o) const {
   return width == o.width && height == o.height && fullscreen == o.fullscreen &&
@@ -30,14 +34,19 @@ std::string default_window_settings_path() {
 
 WindowSettings load_window_settings(const std::string& path, std::string* problem) {
   WindowSettings s;
-  std::ifstream f(path);
-  if (!f) return s;
+  FileRead f = read_regular_file(path, kMaxFileBytes);
+  if (f.status == FileRead::kMissing) return s;
+  if (!f.ok()) {
+    if (problem) *problem = path + " cannot be read (" + f.reason + "); using the default settings";
+    return s;
+  }
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(f, nullptr, true, true);
-  } catch (const std::exception& e) {
+    j = parse_json_text(f.bytes);
+  } catch (const JsonTextError& e) {
     if (problem)
-      *problem = path + " is not valid JSON (" + e.what() + "); using the default settings";
+      *problem = path + (e.pointer().empty() ? "" : " at " + e.pointer()) + " is not valid JSON (" +
+                 e.what() + "); using the default settings";
     return s;
   }
   if (!j.is_object()) {

@@ -1,23 +1,32 @@
 #include "platform/base/settings.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/file_read.h"
+#include "platform/base/json_read.h"
+
 namespace prairie {
+
+namespace {
+// Far more than any settings file; bounds a file that was replaced by something huge.
+constexpr size_t kMaxSettingsBytes = size_t{16} << 20;
+}  // namespace
 
 Settings::Settings() : values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
 Settings::~Settings() = default;
 
 void Settings::merge_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return;
+  FileRead f = read_regular_file(path, kMaxSettingsBytes);
+  if (f.status == FileRead::kMissing) return;
+  if (!f.ok()) throw std::runtime_error(path + ": cannot read the settings: " + f.reason);
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(in, nullptr, true, true);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw std::runtime_error(path + ": not valid JSON: " + e.what());
+    j = parse_json_text(f.bytes);
+  } catch (const JsonTextError& e) {
+    throw std::runtime_error(path + (e.pointer().empty() ? "" : " at " + e.pointer()) + ": " +
+                             e.what());
   }
   if (!j.is_object()) throw std::runtime_error(path + ": expected a JSON object of settings");
   for (auto& [k, v] : j.items()) (*values_)[k] = v;

@@ -1,12 +1,13 @@
 #include "platform/core/content.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/base/file_read.h"
+#include "platform/base/json_read.h"
 
 namespace prairie {
 
@@ -47,6 +48,24 @@ uint32_t LayerTable::mask(std::initializer_list<std::string_view> names) const {
   return m;
 }
 
+namespace {
+
+// A whole number within [lo, hi]: no wrapping of 2^32 to 0, no truncating of 0.5 to 0.
+bool int_in_range(const nlohmann::json& j, int lo, int hi, int& out) {
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi) || (lo > 0 && u < static_cast<uint64_t>(lo))) return false;
+  } else if (j.is_number_integer()) {
+    if (j.get<int64_t>() < lo || j.get<int64_t>() > hi) return false;
+  } else {
+    return false;
+  }
+  out = static_cast<int>(j.get<int64_t>());
+  return true;
+}
+
+}  // namespace
+
 // ---- files ----------------------------------------------------------------------------------
 
 Content::Content(std::string root) : root_(std::move(root)) {}
@@ -55,27 +74,20 @@ std::string Content::full_path(const std::string& rel) const {
   return root_ + "/" + rel;
 }
 
+namespace {
+// Far more than any content file; bounds a file that was replaced by something huge.
+constexpr size_t kMaxContentFileBytes = size_t{64} << 20;
+}  // namespace
+
 nlohmann::json Content::read_json(const std::string& rel) const {
-  std::ifstream in(full_path(rel));
-  if (!in) throw ContentError(rel, "", "cannot read the file (looked in " + root_ + ")");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  FileRead f = read_regular_file(full_path(rel), kMaxContentFileBytes);
+  if (f.status == FileRead::kMissing)
+    throw ContentError(rel, "", "cannot read the file (looked in " + root_ + ")");
+  if (!f.ok()) throw ContentError(rel, "", "cannot read the file: " + f.reason);
   try {
-    return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Turn the byte offset into a line and column a person can find.
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    throw ContentError(
-        rel, "", fmt::format("not valid JSON at line {}, column {}: {}", line, col, e.what()));
+    return parse_json_text(f.bytes);
+  } catch (const JsonTextError& e) {
+    throw ContentError(rel, e.pointer(), e.what());
   }
 }
 
@@ -96,7 +108,9 @@ void Content::load_build_list() {
         !s["file"].is_string())
       ctx.fail(p, "expected {\"index\": N, \"name\": \"...\", \"file\": \"scenes/x.json\"}");
     BuildEntry e;
-    e.index = s.value("index", -1);
+    if (s.contains("index") && !int_in_range(s["index"], -1, kMaxBuildIndex, e.index))
+      ctx.fail(p + "/index", fmt::format("expected a whole number 0-{} (-1 for none), got {}",
+                                         kMaxBuildIndex, s["index"].dump()));
     e.name = s["name"].get<std::string>();
     e.file = s["file"].get<std::string>();
     if (e.index >= 0 && !indices.insert(e.index).second) ctx.fail(p + "/index", "index used twice");
@@ -108,10 +122,8 @@ void Content::load_build_list() {
     if (!l.is_object()) ctx.fail("/layers", "expected {\"0\": \"Default\", ...}");
     for (auto& [k, v] : l.items()) {
       int idx = -1;
-      try {
+      if (!k.empty() && k.size() <= 2 && k.find_first_not_of("0123456789") == std::string::npos)
         idx = std::stoi(k);
-      } catch (...) {
-      }
       if (idx < 0 || idx > 31 || !v.is_string())
         ctx.fail("/layers/" + k, "expected a layer index 0-31 with a name");
       layers_.set(idx, v.get<std::string>());
@@ -139,6 +151,13 @@ const std::set<std::string> kObjectKeys{"name",       "id",       "active",   "t
                                         "components", "children", "template"};
 const std::set<std::string> kComponentKeys{"type", "id", "enabled", "fields"};
 
+// One scene or one template instance builds at most this many objects: a few templates that
+// each hold two of the next would otherwise multiply into millions.
+constexpr size_t kMaxObjectsPerBuild = 100000;
+// Objects nest at most this deep, counting the objects of nested templates, so that every
+// recursive walk of the tree stays within the stack.
+constexpr int kMaxObjectDepth = 128;
+
 glm::vec3 read_vec3(const nlohmann::json& j, LoadContext& ctx, const std::string& path) {
   glm::vec3 v;
   load_value(v, j, ctx, path);
@@ -151,6 +170,18 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
   if (!j.is_object()) ctx.fail(path, "expected an object");
   for (auto& [k, v] : j.items())
     if (!kObjectKeys.count(k)) ctx.fail(path + "/" + k, "unknown key '" + k + "' of an object");
+  // A template instance is its template's root object: that build counts the level.
+  bool own_level = !j.contains("template");
+  if (own_level && object_depth_ >= kMaxObjectDepth)
+    ctx.fail(path, fmt::format("objects nested deeper than {} levels (counting the objects of "
+                               "nested templates)",
+                               kMaxObjectDepth));
+  struct Level {
+    int* d;
+    ~Level() {
+      if (d) --*d;
+    }
+  } level{own_level ? &++object_depth_ : nullptr};
   std::unique_ptr<GameObject> go;
   if (j.contains("template")) {
     if (!j["template"].is_string()) ctx.fail(path + "/template", "expected a template path");
@@ -160,6 +191,10 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
                                                    typeid(Template), ctx.file, path + "/template"));
     go = build_from_template(*t);
   } else {
+    if (++built_objects_ > kMaxObjectsPerBuild)
+      ctx.fail(path, fmt::format("more than {} objects in one scene or template instance "
+                                 "(count the objects its templates hold)",
+                                 kMaxObjectsPerBuild));
     go = std::make_unique<GameObject>("GameObject");
   }
   if (j.contains("name")) {
@@ -182,8 +217,11 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
   }
   if (j.contains("layer")) {
     const auto& l = j["layer"];
-    int idx = l.is_string() ? layers_.index_of(l.get<std::string>())
-                            : (l.is_number_integer() ? l.get<int>() : -1);
+    int idx = -1;
+    if (l.is_string())
+      idx = layers_.index_of(l.get<std::string>());
+    else if (!int_in_range(l, 0, 31, idx))
+      idx = -1;
     if (idx < 0 || idx > 31)
       ctx.fail(path + "/layer", "unknown layer " + l.dump() + " (layers are named in build.json)");
     go->set_layer(idx);
@@ -239,6 +277,7 @@ std::unique_ptr<Scene> Content::load_scene(const BuildEntry& entry) {
   LoadContext ctx;
   ctx.file = entry.file;
   ctx.content = this;
+  BuildBudget budget(*this, true);
   if (!j.is_object()) ctx.fail("", "expected {\"objects\": [...]}");
   for (auto& [k, v] : j.items())
     if (k != "objects") ctx.fail("/" + k, "unknown key '" + k + "' of a scene");
@@ -256,9 +295,27 @@ std::unique_ptr<GameObject> Content::build_from_template(const Template& t) {
   LoadContext ctx;
   ctx.file = t.path();
   ctx.content = this;
+  BuildBudget budget(*this, false);
   auto go = build_object(t.root(), ctx, "/object");
   ctx.resolve_all();
   return go;
+}
+
+Content::BuildBudget::BuildBudget(Content& c, bool fresh)
+    : c_(c), objects_(c.built_objects_), depth_(c.object_depth_), fresh_(fresh || c.builds_ == 0) {
+  if (fresh_) {
+    c.built_objects_ = 0;
+    c.object_depth_ = 0;
+  }
+  ++c.builds_;
+}
+
+Content::BuildBudget::~BuildBudget() {
+  --c_.builds_;
+  if (fresh_) {
+    c_.built_objects_ = objects_;
+    c_.object_depth_ = depth_;
+  }
 }
 
 // ---- assets ---------------------------------------------------------------------------------
@@ -275,6 +332,15 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
     const TypeInfo* have = TypeRegistry::get().find(typeid(*a));
     return have && want_t && have->is_a(*want_t);
   };
+  // Checked before the cache: a template is cached while its first copy is built, and a
+  // reference back to it from there must not be taken for a finished template.
+  for (size_t i = 0; i < loading_.size(); ++i) {
+    if (loading_[i] != rel) continue;
+    std::string chain;
+    for (size_t k = i; k < loading_.size(); ++k) chain += loading_[k] + " -> ";
+    throw ContentError(from_file, from_path,
+                       "asset " + rel + " refers back to itself: " + chain + rel);
+  }
   if (auto it = assets_.find(rel); it != assets_.end()) {
     if (!fits(it->second.get()))
       throw ContentError(
@@ -287,9 +353,6 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
                        "asset paths are relative to the content folder: \"" + rel + "\"");
   if (!std::filesystem::exists(full_path(rel)))
     throw ContentError(from_file, from_path, "missing asset file " + rel);
-  for (auto& l : loading_)
-    if (l == rel)
-      throw ContentError(from_file, from_path, "asset " + rel + " refers back to itself");
   loading_.push_back(rel);
   struct Pop {
     std::vector<std::string>& v;
@@ -306,10 +369,18 @@ Asset* Content::load_asset_in(const std::string& rel, const std::type_info& want
     t->root_ = std::make_shared<const nlohmann::json>(j["object"]);
     asset = std::move(t);
     asset->path_ = rel;
-    // Build one copy now so that a broken template is reported where it is, at load time.
+    // Build one copy now so that a broken template is reported where it is, at load time. It
+    // has a budget of its own, and a broken one is not kept.
+    Asset* raw = asset.get();
     assets_[rel] = std::move(asset);
-    build_from_template(*static_cast<Template*>(assets_[rel].get()));
-    return assets_[rel].get();
+    try {
+      BuildBudget budget(*this, true);
+      build_from_template(*static_cast<Template*>(raw));
+    } catch (...) {
+      assets_.erase(rel);
+      throw;
+    }
+    return raw;
   }
   if (is_json) {
     nlohmann::json j = read_json(rel);

@@ -27,6 +27,9 @@
 
 namespace prairie {
 
+// Scenes are numbered 0 to this in build.json.
+constexpr int kMaxBuildIndex = 9999;
+
 struct BuildEntry {
   int index = -1;
   std::string name;
@@ -82,6 +85,24 @@ class Content {
   Asset* load_asset_in(const std::string& rel, const std::type_info& want,
                        const std::string& from_file, const std::string& from_path);
   friend struct LoadContext;
+  // What one scene or template instance may build (objects, nesting), shared by the templates
+  // it instantiates. `fresh` starts a budget of its own; otherwise an outermost build does.
+  class BuildBudget {
+   public:
+    BuildBudget(Content& c, bool fresh);
+    ~BuildBudget();
+    BuildBudget(const BuildBudget&) = delete;
+    BuildBudget& operator=(const BuildBudget&) = delete;
+
+   private:
+    Content& c_;
+    size_t objects_;
+    int depth_;
+    bool fresh_;
+  };
+  int builds_ = 0;
+  size_t built_objects_ = 0;
+  int object_depth_ = 0;
   std::string root_;
   std::vector<BuildEntry> build_;
   LayerTable layers_;

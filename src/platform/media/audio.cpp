@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include <fmt/format.h>
 
+#include "platform/base/file_read.h"
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
 
@@ -24,6 +24,9 @@ std::string AudioClip::name() const {
 }
 
 namespace {
+
+// As the window's mixer: a longer file is no sound effect of ours.
+constexpr size_t kMaxWavBytes = size_t{128} << 20;
 
 uint32_t le32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
@@ -68,9 +71,14 @@ bool AudioClip::read_wav_header(const std::string& b, AudioClip& out) {
 }
 
 void AudioClip::load_file(const std::string& full_path) {
-  std::ifstream in(full_path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!read_wav_header(bytes, *this)) {
+  FileRead f = read_regular_file(full_path, kMaxWavBytes);
+  if (!f.ok()) {
+    warn_log(
+        fmt::format("{}: cannot read the sound ({}); its length reads as 0", path(), f.reason));
+    length = 0;
+    return;
+  }
+  if (!read_wav_header(f.bytes, *this)) {
     // A sound we cannot measure still plays for the record; it just has no length.
     warn_log(fmt::format("{}: not a PCM WAV file; its length reads as 0", path()));
     length = 0;

@@ -1,0 +1,233 @@
+// Hostile content: nesting past the depth limit, templates that refer back to themselves, a
+// template fan-out into millions of objects, numbers that would wrap, and files that are not
+// files. Each is an error naming the file and the JSON path, never a crash or a hang.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/core/content.h"
+
+namespace prairie {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close,
+                   int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
+// Scene children `depth` objects deep.
+std::string deep_children(int depth) {
+  return "{\"objects\": [" + nested("{\"children\": [", "{}", "]}", depth) + "]}";
+}
+
+// Templates t0..tN where each holds two instances of the one before: 2^N objects.
+std::map<std::string, std::string> fan_out(int n) {
+  std::map<std::string, std::string> files{{"templates/t0.json", R"({"object": {}})"}};
+  for (int i = 1; i <= n; ++i) {
+    std::string prev = "templates/t" + std::to_string(i - 1) + ".json";
+    files["templates/t" + std::to_string(i) + ".json"] =
+        R"({"object": {"children": [{"template": ")" + prev + R"("}, {"template": ")" + prev +
+        R"("}]}})";
+  }
+  return files;
+}
+
+// A chain of templates, each holding the next as its one child.
+std::map<std::string, std::string> chain(int n) {
+  std::map<std::string, std::string> files{{"templates/c0.json", R"({"object": {}})"}};
+  for (int i = 1; i <= n; ++i)
+    files["templates/c" + std::to_string(i) + ".json"] =
+        R"({"object": {"children": [{"template": "templates/c)" + std::to_string(i - 1) +
+        R"(.json"}]}})";
+  return files;
+}
+
+class ContentDir {
+ public:
+  ContentDir() {
+    dir_ = fs::temp_directory_path() /
+           ("prairie-limits-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "scenes");
+    fs::create_directories(dir_ / "templates");
+    fs::create_directories(dir_ / "data");
+    write("build.json", R"({"scenes": [{"index": 0, "name": "S", "file": "scenes/s.json"}]})");
+    write("scenes/s.json", R"({"objects": []})");
+  }
+  ~ContentDir() { fs::remove_all(dir_); }
+  void write(const std::string& rel, const std::string& text) {
+    std::ofstream(dir_ / rel, std::ios::trunc) << text;
+  }
+  void write_all(const std::map<std::string, std::string>& files) {
+    for (auto& [rel, text] : files) write(rel, text);
+  }
+  fs::path path(const std::string& rel) const { return dir_ / rel; }
+  std::string root() const { return dir_.string(); }
+
+ private:
+  fs::path dir_;
+};
+
+// Runs `load` and returns the content error it throws ("" if it throws none).
+template <class F>
+std::string error_of(F&& load) {
+  try {
+    load();
+  } catch (const ContentError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+struct HostileCase {
+  const char* name;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> expect;  // pieces of the message: the file, the path, the fault
+};
+
+class HostileScene : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileScene, IsAnErrorNamingFileAndPath) {
+  ContentDir d;
+  d.write_all(GetParam().files);
+  Content c(d.root());
+  std::string err = error_of([&] {
+    c.load_build_list();
+    c.load_scene(*c.scene_by_index(0));
+  });
+  ASSERT_FALSE(err.empty()) << "loaded without an error";
+  for (auto& piece : GetParam().expect) EXPECT_NE(err.find(piece), std::string::npos) << err;
+}
+
+std::map<std::string, std::string> with_scene(std::map<std::string, std::string> files,
+                                              const std::string& scene) {
+  files["scenes/s.json"] = scene;
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileScene,
+    ::testing::Values(
+        HostileCase{
+            "children_20000_deep",
+            {{"scenes/s.json", deep_children(20000)}},
+            {"scenes/s.json", "/objects/0/children/0/children/0/", "nested deeper than 256"}},
+        HostileCase{"layer_value_100000_deep",
+                    {{"scenes/s.json",
+                      R"({"objects": [{"layer": )" + nested("[", "0", "]", 100000) + "}]}"}},
+                    {"scenes/s.json", "/objects/0/layer/0/0/", "nested deeper than 256"}},
+        HostileCase{"template_holding_a_deep_array",
+                    {{"scenes/s.json", R"({"objects": [{"template": "templates/t.json"}]})"},
+                     {"templates/t.json", R"({"object": {"name": "x", "position": )" +
+                                              nested("[", "1", "]", 5000) + "}}"}},
+                    {"templates/t.json", "/object/position/0/", "nested deeper than 256"}},
+        HostileCase{
+            "build_list_deep",
+            {{"build.json", R"({"scenes": [], "layers": )" + nested("[", "", "]", 3000) + "}"}},
+            {"build.json", "/layers/0/0", "nested deeper than 256"}},
+        HostileCase{"template_refers_to_itself",
+                    {{"scenes/s.json", R"({"objects": [{"template": "templates/a.json"}]})"},
+                     {"templates/a.json",
+                      R"({"object": {"children": [{"template": "templates/a.json"}]}})"}},
+                    {"templates/a.json", "/object/children/0/template",
+                     "refers back to itself: templates/a.json -> templates/a.json"}},
+        HostileCase{
+            "templates_in_a_cycle",
+            {{"scenes/s.json", R"({"objects": [{"template": "templates/a.json"}]})"},
+             {"templates/a.json",
+              R"({"object": {"children": [{"template": "templates/b.json"}]}})"},
+             {"templates/b.json",
+              R"({"object": {"children": [{"template": "templates/a.json"}]}})"}},
+            {"templates/b.json", "templates/a.json -> templates/b.json -> templates/a.json"}},
+        HostileCase{"template_fan_out_into_a_million_objects",
+                    with_scene(fan_out(20), R"({"objects": [{"template": "templates/t20.json"}]})"),
+                    {"more than 100000 objects"}},
+        HostileCase{"templates_nested_200_deep",
+                    with_scene(chain(200), R"({"objects": [{"template": "templates/c200.json"}]})"),
+                    {"nested deeper than 128 levels"}},
+        HostileCase{"layer_number_that_wraps_to_zero",
+                    {{"scenes/s.json", R"({"objects": [{"layer": 4294967296}]})"}},
+                    {"scenes/s.json", "/objects/0/layer", "unknown layer 4294967296"}},
+        HostileCase{"layer_number_with_a_fraction",
+                    {{"scenes/s.json", R"({"objects": [{"layer": 0.5}]})"}},
+                    {"/objects/0/layer", "unknown layer 0.5"}},
+        HostileCase{
+            "build_index_that_wraps_to_zero",
+            {{"build.json",
+              R"({"scenes": [{"index": 4294967296, "name": "S", "file": "scenes/s.json"}]})"}},
+            {"build.json", "/scenes/0/index", "4294967296"}},
+        HostileCase{"build_index_with_a_fraction",
+                    {{"build.json",
+                      R"({"scenes": [{"index": 0.5, "name": "S", "file": "scenes/s.json"}]})"}},
+                    {"build.json", "/scenes/0/index", "0.5"}},
+        HostileCase{"layer_key_with_letters_after_the_number",
+                    {{"build.json",
+                      R"({"scenes": [{"index": 0, "name": "S", "file": "scenes/s.json"}],
+                          "layers": {"12abc": "Twelve"}})"}},
+                    {"build.json", "/layers/12abc", "layer index 0-31"}},
+        HostileCase{"number_past_a_double",
+                    {{"scenes/s.json", R"({"objects": [{"position": [1e400, 0, 0]}]})"}},
+                    {"scenes/s.json", "not valid JSON"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContentLimits, ContentFilesThatAreNotFilesAreRefusedWithoutWaiting) {
+  ContentDir d;
+  fs::remove(d.path("scenes/s.json"));
+  fs::create_directory(d.path("scenes/s.json"));
+  Content c(d.root());
+  c.load_build_list();
+  std::string err = error_of([&] { c.load_scene(*c.scene_by_index(0)); });
+  EXPECT_NE(err.find("scenes/s.json"), std::string::npos) << err;
+  EXPECT_NE(err.find("is a directory"), std::string::npos) << err;
+
+  fs::remove(d.path("scenes/s.json"));
+  ASSERT_EQ(::mkfifo(d.path("scenes/s.json").c_str(), 0600), 0);
+  err = error_of([&] { c.load_scene(*c.scene_by_index(0)); });
+  EXPECT_NE(err.find("is not a regular file"), std::string::npos) << err;
+
+  fs::remove(d.path("scenes/s.json"));
+  fs::create_symlink("/dev/zero", d.path("scenes/s.json"));
+  err = error_of([&] { c.load_scene(*c.scene_by_index(0)); });
+  EXPECT_NE(err.find("is not a regular file"), std::string::npos) << err;
+}
+
+TEST(ContentLimits, ABrokenTemplateIsNotKeptForTheNextUse) {
+  ContentDir d;
+  d.write("templates/a.json", R"({"object": {"children": [{"template": "templates/a.json"}]}})");
+  Content c(d.root());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    std::string err = error_of([&] { c.load<Template>("templates/a.json"); });
+    EXPECT_NE(err.find("refers back to itself"), std::string::npos) << err;
+  }
+}
+
+TEST(ContentLimits, TemplatesUpToTheLimitsStillLoad) {
+  ContentDir d;
+  d.write_all(fan_out(14));  // 32,767 objects
+  d.write_all(chain(100));
+  d.write("scenes/s.json",
+          R"({"objects": [{"template": "templates/t14.json"}, {"template": "templates/c100.json"},
+                          {"children": [{"template": "templates/t14.json"}]}]})");
+  Content c(d.root());
+  c.load_build_list();
+  std::unique_ptr<Scene> s;
+  ASSERT_NO_THROW(s = c.load_scene(*c.scene_by_index(0)));
+  // Instances at run time have a budget of their own.
+  auto* t = c.load<Template>("templates/t14.json");
+  for (int i = 0; i < 4; ++i) EXPECT_NO_THROW(c.build_from_template(*t));
+}
+
+}  // namespace
+}  // namespace prairie
