@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string nested(const std::string& open, const std::string& inner, const std::string& close,
-                   int depth) {
+std::string nested_text(const std::string& open, const std::string& inner, const std::string& close,
+                        int depth) {
   std::string s;
   for (int i = 0; i < depth; ++i) s += open;
   s += inner;
@@ -26,12 +26,12 @@ std::string nested(const std::string& open, const std::string& inner, const std:
 }
 
 // Scene children `depth` objects deep.
-std::string deep_children(int depth) {
-  return "{\"objects\": [" + nested("{\"children\": [", "{}", "]}", depth) + "]}";
+std::string deep_children_scene(int depth) {
+  return "{\"objects\": [" + nested_text("{\"children\": [", "{}", "]}", depth) + "]}";
 }
 
 // Templates t0..tN where each holds two instances of the one before: 2^N objects.
-std::map<std::string, std::string> fan_out(int n) {
+std::map<std::string, std::string> template_fan_out(int n) {
   std::map<std::string, std::string> files{{"templates/t0.json", R"({"object": {}})"}};
   for (int i = 1; i <= n; ++i) {
     std::string prev = "templates/t" + std::to_string(i - 1) + ".json";
@@ -43,7 +43,7 @@ std::map<std::string, std::string> fan_out(int n) {
 }
 
 // A chain of templates, each holding the next as its one child.
-std::map<std::string, std::string> chain(int n) {
+std::map<std::string, std::string> template_chain(int n) {
   std::map<std::string, std::string> files{{"templates/c0.json", R"({"object": {}})"}};
   for (int i = 1; i <= n; ++i)
     files["templates/c" + std::to_string(i) + ".json"] =
@@ -52,9 +52,9 @@ std::map<std::string, std::string> chain(int n) {
   return files;
 }
 
-class ContentDir {
+class LimitsContentDir {
  public:
-  ContentDir() {
+  LimitsContentDir() {
     dir_ = fs::temp_directory_path() /
            ("prairie-limits-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -65,7 +65,7 @@ class ContentDir {
     write("build.json", R"({"scenes": [{"index": 0, "name": "S", "file": "scenes/s.json"}]})");
     write("scenes/s.json", R"({"objects": []})");
   }
-  ~ContentDir() { fs::remove_all(dir_); }
+  ~LimitsContentDir() { fs::remove_all(dir_); }
   void write(const std::string& rel, const std::string& text) {
     std::ofstream(dir_ / rel, std::ios::trunc) << text;
   }
@@ -81,7 +81,7 @@ class ContentDir {
 
 // Runs `load` and returns the content error it throws ("" if it throws none).
 template <class F>
-std::string error_of(F&& load) {
+std::string content_error_of(F&& load) {
   try {
     load();
   } catch (const ContentError& e) {
@@ -99,10 +99,10 @@ struct HostileCase {
 class HostileScene : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileScene, IsAnErrorNamingFileAndPath) {
-  ContentDir d;
+  LimitsContentDir d;
   d.write_all(GetParam().files);
   Content c(d.root());
-  std::string err = error_of([&] {
+  std::string err = content_error_of([&] {
     c.load_build_list();
     c.load_scene(*c.scene_by_index(0));
   });
@@ -110,8 +110,8 @@ TEST_P(HostileScene, IsAnErrorNamingFileAndPath) {
   for (auto& piece : GetParam().expect) EXPECT_NE(err.find(piece), std::string::npos) << err;
 }
 
-std::map<std::string, std::string> with_scene(std::map<std::string, std::string> files,
-                                              const std::string& scene) {
+std::map<std::string, std::string> with_scene_file(std::map<std::string, std::string> files,
+                                                   const std::string& scene) {
   files["scenes/s.json"] = scene;
   return files;
 }
@@ -121,21 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{
             "children_20000_deep",
-            {{"scenes/s.json", deep_children(20000)}},
+            {{"scenes/s.json", deep_children_scene(20000)}},
             {"scenes/s.json", "/objects/0/children/0/children/0/", "nested deeper than 256"}},
         HostileCase{"layer_value_100000_deep",
                     {{"scenes/s.json",
-                      R"({"objects": [{"layer": )" + nested("[", "0", "]", 100000) + "}]}"}},
+                      R"({"objects": [{"layer": )" + nested_text("[", "0", "]", 100000) + "}]}"}},
                     {"scenes/s.json", "/objects/0/layer/0/0/", "nested deeper than 256"}},
         HostileCase{"template_holding_a_deep_array",
                     {{"scenes/s.json", R"({"objects": [{"template": "templates/t.json"}]})"},
                      {"templates/t.json", R"({"object": {"name": "x", "position": )" +
-                                              nested("[", "1", "]", 5000) + "}}"}},
+                                              nested_text("[", "1", "]", 5000) + "}}"}},
                     {"templates/t.json", "/object/position/0/", "nested deeper than 256"}},
-        HostileCase{
-            "build_list_deep",
-            {{"build.json", R"({"scenes": [], "layers": )" + nested("[", "", "]", 3000) + "}"}},
-            {"build.json", "/layers/0/0", "nested deeper than 256"}},
+        HostileCase{"build_list_deep",
+                    {{"build.json",
+                      R"({"scenes": [], "layers": )" + nested_text("[", "", "]", 3000) + "}"}},
+                    {"build.json", "/layers/0/0", "nested deeper than 256"}},
         HostileCase{"template_refers_to_itself",
                     {{"scenes/s.json", R"({"objects": [{"template": "templates/a.json"}]})"},
                      {"templates/a.json",
@@ -151,10 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
               R"({"object": {"children": [{"template": "templates/a.json"}]}})"}},
             {"templates/b.json", "templates/a.json -> templates/b.json -> templates/a.json"}},
         HostileCase{"template_fan_out_into_a_million_objects",
-                    with_scene(fan_out(20), R"({"objects": [{"template": "templates/t20.json"}]})"),
+                    with_scene_file(template_fan_out(20),
+                                    R"({"objects": [{"template": "templates/t20.json"}]})"),
                     {"more than 100000 objects"}},
         HostileCase{"templates_nested_200_deep",
-                    with_scene(chain(200), R"({"objects": [{"template": "templates/c200.json"}]})"),
+                    with_scene_file(template_chain(200),
+                                    R"({"objects": [{"template": "templates/c200.json"}]})"),
                     {"nested deeper than 128 levels"}},
         HostileCase{"layer_number_that_wraps_to_zero",
                     {{"scenes/s.json", R"({"objects": [{"layer": 4294967296}]})"}},
@@ -182,41 +184,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentLimits, ContentFilesThatAreNotFilesAreRefusedWithoutWaiting) {
-  ContentDir d;
+  LimitsContentDir d;
   fs::remove(d.path("scenes/s.json"));
   fs::create_directory(d.path("scenes/s.json"));
   Content c(d.root());
   c.load_build_list();
-  std::string err = error_of([&] { c.load_scene(*c.scene_by_index(0)); });
+  std::string err = content_error_of([&] { c.load_scene(*c.scene_by_index(0)); });
   EXPECT_NE(err.find("scenes/s.json"), std::string::npos) << err;
   EXPECT_NE(err.find("is a directory"), std::string::npos) << err;
 
   fs::remove(d.path("scenes/s.json"));
   ASSERT_EQ(::mkfifo(d.path("scenes/s.json").c_str(), 0600), 0);
-  err = error_of([&] { c.load_scene(*c.scene_by_index(0)); });
+  err = content_error_of([&] { c.load_scene(*c.scene_by_index(0)); });
   EXPECT_NE(err.find("is not a regular file"), std::string::npos) << err;
 
   fs::remove(d.path("scenes/s.json"));
   fs::create_symlink("/dev/zero", d.path("scenes/s.json"));
-  err = error_of([&] { c.load_scene(*c.scene_by_index(0)); });
+  err = content_error_of([&] { c.load_scene(*c.scene_by_index(0)); });
   EXPECT_NE(err.find("is not a regular file"), std::string::npos) << err;
 }
 
 TEST(ContentLimits, ABrokenTemplateIsNotKeptForTheNextUse) {
-  ContentDir d;
+  LimitsContentDir d;
   d.write("templates/a.json", R"({"object": {"children": [{"template": "templates/a.json"}]}})");
   Content c(d.root());
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
-    std::string err = error_of([&] { c.load<Template>("templates/a.json"); });
+    std::string err = content_error_of([&] { c.load<Template>("templates/a.json"); });
     EXPECT_NE(err.find("refers back to itself"), std::string::npos) << err;
   }
 }
 
 TEST(ContentLimits, TemplatesUpToTheLimitsStillLoad) {
-  ContentDir d;
-  d.write_all(fan_out(14));  // 32,767 objects
-  d.write_all(chain(100));
+  LimitsContentDir d;
+  d.write_all(template_fan_out(14));  // 32,767 objects
+  d.write_all(template_chain(100));
   d.write("scenes/s.json",
           R"({"objects": [{"template": "templates/t14.json"}, {"template": "templates/c100.json"},
                           {"children": [{"template": "templates/t14.json"}]}]})");

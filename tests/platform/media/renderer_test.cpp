@@ -8,17 +8,8 @@
 namespace prairie::testing {
 namespace {
 
-<<<<<<< HEAD
-=======
-EngineOptions renderer_fixture_options() {
-  EngineOptions o;
-  o.content_dir = fixture_content();
-  return o;
-}
-
->>>>>>> 4d05eb1 (Files the game reads are regular files of bounded size and JSON of bounded depth; templates that refer back to themselves and template fan-out are errors; build-list and layer numbers no longer wrap)
 TEST(RendererTest, EachRendererChangesOnlyItsOwnMaterialCopy) {
-  Engine e(renderer_fixture_options());
+  Engine e(fixture_options());
   Material* red = e.content().load<Material>("data/material_red.json");
   EXPECT_EQ(red->texture_offset("_MainTex"), glm::vec2(0.25f, 0));
   auto* a = e.create_object("A")->add_component<MeshRenderer>();
