@@ -1,5 +1,7 @@
 #include "platform/media/ui.h"
 
+#include "platform/core/engine.h"
+
 namespace prairie {
 
 void RectTransform::bind(ClassBuilder<RectTransform>& b) {
