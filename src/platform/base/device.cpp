@@ -1,5 +1,7 @@
 #include "platform/base/device.h"
 
+#include <chrono>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
@@ -63,7 +65,14 @@ void Device::vibrate() {
 
 bool Device::reachable() const {
   if (reachable_fixed_ || headless_) return reachable_;
-  return has_non_loopback_interface();
+  // Asking the system for its interfaces costs tens of microseconds: not every frame.
+  double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (polled_at_ < 0 || now - polled_at_ >= 1.0) {
+    polled_reachable_ = has_non_loopback_interface();
+    polled_at_ = now;
+  }
+  return polled_reachable_;
 }
 
 void Device::open_settings_screen() {

@@ -38,7 +38,7 @@ class Device {
   void set_refresh_rate(int hz) { refresh_rate_ = hz; }
 
   // Whether the network can be reached. Headless runs and tests set it; the desktop reads the
-  // machine's interfaces unless a setting or the script has fixed it.
+  // machine's interfaces (at most once a second) unless a setting or the script has fixed it.
   bool reachable() const;
   void set_reachable(bool on) {
     reachable_ = on;
@@ -61,6 +61,8 @@ class Device {
   int screen_w_ = 1280, screen_h_ = 720;
   bool reachable_ = true;
   bool reachable_fixed_ = false;
+  mutable bool polled_reachable_ = false;
+  mutable double polled_at_ = -1;  // seconds on the steady clock; below zero: never polled
   int settings_opened_ = 0;
   bool quit_requested_ = false;
 };

@@ -30,10 +30,12 @@ void Settings::merge_file(const std::string& path) {
   }
   if (!j.is_object()) throw std::runtime_error(path + ": expected a JSON object of settings");
   for (auto& [k, v] : j.items()) (*values_)[k] = v;
+  ++version_;
 }
 
 void Settings::set(std::string_view key, nlohmann::json value) {
   (*values_)[std::string(key)] = std::move(value);
+  ++version_;
 }
 
 void Settings::set_from_flag(std::string_view kv) {
@@ -45,6 +47,7 @@ void Settings::set_from_flag(std::string_view kv) {
   nlohmann::json j = nlohmann::json::parse(val, nullptr, false);
   if (j.is_discarded() || j.is_object() || j.is_array()) j = val;
   (*values_)[key] = j;
+  ++version_;
 }
 
 bool Settings::has(std::string_view key) const {

@@ -2,6 +2,7 @@
 // Settings: named values that are not game progress (links, ad-network behaviour, ...).
 // Defaults come from content/settings.json, a player's or tester's overrides from
 // DATA_DIR/settings.json, then from --set flags and the automation script.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,8 +27,11 @@ class Settings {
   double get_number(std::string_view key, double def = 0) const;
   bool get_bool(std::string_view key, bool def = false) const;
   const nlohmann::json& all() const { return *values_; }
+  // Counts changes, so a reader that caches values knows when to read them again.
+  uint64_t version() const { return version_; }
 
  private:
+  uint64_t version_ = 0;
   // A JSON object; by pointer so this header needs only the JSON library's declarations.
   std::unique_ptr<nlohmann::json> values_;
 };

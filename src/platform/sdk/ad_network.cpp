@@ -43,6 +43,7 @@ struct AdNetworkState {
   // Settings as of the last frame, so calls from any thread can use them.
   double latency = 0.5, fullscreen_seconds = 3, rewarded_seconds = 5;
   bool auto_close = false;
+  uint64_t settings_version = ~uint64_t(0);  // of the settings last read; main thread only
 
   std::vector<Job> jobs;
   uint64_t next_seq = 1;
@@ -483,23 +484,26 @@ void AdNetwork::input_step() {
   const Settings& st = e_.settings();
   const double now = e_.real_time();
   const float dt = e_.unscaled_delta_time();
-  const bool reachable = e_.device().reachable();
   std::vector<AdNetworkState::Job> due;
   std::vector<std::string> lines;
   {
     std::lock_guard l(s.mu);
     s.now = now;
-    s.latency = std::max(0.0, st.get_number("ads_latency_seconds", 0.5));
-    s.fullscreen_seconds = std::max(0.0, st.get_number("ads_fullscreen_seconds", 3));
-    s.rewarded_seconds = std::max(0.0, st.get_number("ads_rewarded_seconds", 5));
-    s.auto_close = e_.device().headless() && st.get_bool("ads_headless_auto_close", true);
-    if (st.get_bool("ads_main_thread_delivery", false)) s.main_delivery = true;
+    if (s.settings_version != st.version()) {  // read by name only when they changed
+      s.settings_version = st.version();
+      s.latency = std::max(0.0, st.get_number("ads_latency_seconds", 0.5));
+      s.fullscreen_seconds = std::max(0.0, st.get_number("ads_fullscreen_seconds", 3));
+      s.rewarded_seconds = std::max(0.0, st.get_number("ads_rewarded_seconds", 5));
+      s.auto_close = e_.device().headless() && st.get_bool("ads_headless_auto_close", true);
+      if (st.get_bool("ads_main_thread_delivery", false)) s.main_delivery = true;
+    }
     auto first_due = std::stable_partition(s.jobs.begin(), s.jobs.end(),
                                            [&](auto& j) { return j.due > now + 1e-9; });
     std::move(first_due, s.jobs.end(), std::back_inserter(due));
     s.jobs.erase(first_due, s.jobs.end());
     std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due < b.due; });
   }
+  const bool reachable = due.empty() || e_.device().reachable();
   for (auto& j : due) {
     std::optional<AdError> err;
     if (j.needs_network) {

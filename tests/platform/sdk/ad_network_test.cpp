@@ -78,6 +78,28 @@ TEST_F(AdNetworkTest, LoadsTakeTheirLatencyAndCallBackOnTheDeliveryThread) {
   EXPECT_EQ(again.thread, std::this_thread::get_id());
 }
 
+TEST_F(AdNetworkTest, SettingsChangedInPlayAreReadAtTheNextFrame) {
+  play(0.1);  // the network has read the settings it starts with
+  e.settings().set("ads_latency_seconds", 2.0);
+  e.step(0.05f);
+  int calls = 0;
+  net.load_interstitial("inter", {},
+                        [&](std::shared_ptr<InterstitialAd>, std::optional<AdError>) { ++calls; });
+  play(1.5);
+  EXPECT_EQ(calls, 0) << "the new latency, not the one read at start";
+  play(0.6);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(DeviceReachability, AScriptedSwitchTakesEffectAtOnceOnADesktop) {
+  Device d(/*headless=*/false);
+  (void)d.reachable();  // polled from the machine, then held for a second
+  d.set_reachable(false);
+  EXPECT_FALSE(d.reachable());
+  d.set_reachable(true);
+  EXPECT_TRUE(d.reachable());
+}
+
 TEST_F(AdNetworkTest, LoadFailures) {
   struct Case {
     const char* name;
