@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include "app/options.h"
 #include "platform/automation/automation.h"
@@ -18,6 +19,33 @@
 using namespace prairie;
 
 namespace {
+
+// Counts the error lines of a run, which then exits 1, and prints them when the log is not
+// echoed, so a scene that fails to load says so without --verbose.
+class ErrorTally : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit ErrorTally(bool echo) : echo_(echo) {}
+  size_t count() const { return count_; }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& m) override {
+    if (m.level < spdlog::level::err) return;
+    ++count_;
+    if (echo_)
+      std::cerr << "prairie: error: " << std::string_view(m.payload.data(), m.payload.size())
+                << "\n";
+  }
+  void flush_() override {}
+
+ private:
+  bool echo_;
+  size_t count_ = 0;
+};
+
+int cannot_start(const std::exception& e) {
+  std::cerr << "prairie: cannot start: " << e.what() << "\n";
+  return 1;
+}
 
 int run_headless(const AppOptions& o) {
   EngineOptions eo;
@@ -30,8 +58,7 @@ int run_headless(const AppOptions& o) {
     engine = std::make_unique<Engine>(eo);
     for (auto& kv : o.settings) engine->settings().set_from_flag(kv);
   } catch (const std::exception& e) {
-    std::cerr << "prairie: cannot start: " << e.what() << "\n";
-    return 2;
+    return cannot_start(e);
   }
   ScriptRunner::Options so;
   so.dt = o.dt;
@@ -62,7 +89,11 @@ int run_headless(const AppOptions& o) {
     }
     std::cout << "script passed: " << (o.script == "-" ? "<stdin>" : o.script) << "\n";
   } else {
-    runner.ensure_booted();
+    try {
+      runner.ensure_booted();  // the first scene: bad content stops the start here
+    } catch (const std::exception& e) {
+      return cannot_start(e);
+    }
   }
   if (o.seconds > 0) {
     runner.advance(o.seconds);
@@ -97,10 +128,18 @@ int main(int argc, char** argv) {
     std::cout << "prairie " << PRAIRIE_VERSION << "\n";
     return 0;
   }
-  LogCapture::install(o.verbose || !o.headless);
-  if (!o.headless) {
-    // Without a display the window has said so, naming --headless; play on without it.
-    if (int rc = run_window(o); rc != kNoWindow) return rc;
+  bool echo = o.verbose || !o.headless;
+  LogCapture::install(echo);
+  auto tally = std::make_shared<ErrorTally>(!echo);
+  spdlog::default_logger()->sinks().push_back(tally);
+  int rc = kNoWindow;
+  // Without a display the window has said so, naming --headless; play on without it.
+  if (!o.headless) rc = run_window(o);
+  if (rc == kNoWindow) rc = run_headless(o);
+  if (rc == 0 && tally->count() > 0) {
+    std::cerr << "prairie: the game logged " << tally->count()
+              << (tally->count() == 1 ? " error\n" : " errors\n");
+    rc = 1;
   }
-  return run_headless(o);
+  return rc;
 }

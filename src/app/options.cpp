@@ -53,7 +53,9 @@ Plays Prairie in a window, or headless for automated play.
   --version            the version
 
 Exit status: 0 when the run (and every expectation of its script) held, 1 when an
-expectation failed or the game logged an error, 2 for bad flags or a malformed script.
+expectation failed, the game logged an error or could not start (bad content, saved
+progress it cannot open, another copy on the same data directory), 2 for bad flags or a
+malformed script.
 )";
 }
 
@@ -85,15 +87,19 @@ AppOptions parse_app_options(int argc, char** argv) {
       o.version = true;
     else if (a == "--verbose" || a == "-v")
       o.verbose = true;
-    else if (a == "--data-dir")
+    else if (a == "--data-dir") {
       o.data_dir = value(i, a);
-    else if (a == "--content")
+      if (o.data_dir.empty()) throw std::runtime_error("--data-dir needs a directory, got ''");
+    } else if (a == "--content")
       o.content_dir = value(i, a);
     else if (a == "--script")
       o.script = value(i, a);
-    else if (a == "--set")
-      o.settings.push_back(value(i, a));
-    else if (a == "--seed") {
+    else if (a == "--set") {
+      std::string kv = value(i, a);
+      if (kv.find('=') == std::string::npos || kv.front() == '=')
+        throw std::runtime_error("--set expects KEY=VALUE, got '" + kv + "'");
+      o.settings.push_back(std::move(kv));
+    } else if (a == "--seed") {
       double d = number(value(i, a), a);
       if (d < 0 || d != static_cast<double>(static_cast<uint64_t>(d)))
         throw std::runtime_error("--seed expects a whole number");

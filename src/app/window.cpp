@@ -447,7 +447,12 @@ int Client::play(Engine& e) {
     return shot_taken_ ? exit_code_ : rc;
   }
 
-  runner.ensure_booted();
+  try {
+    runner.ensure_booted();  // the first scene: bad content stops the start here
+  } catch (const std::exception& ex) {
+    std::cerr << "prairie: cannot start: " << ex.what() << "\n";
+    return 1;
+  }
   auto last = Clock::now();
   double deadline = o_.seconds > 0 ? o_.seconds : -1;
   while (!quit_ && !e.device().quit_requested()) {
@@ -545,7 +550,7 @@ int run_window(const AppOptions& o) {
         for (auto& kv : o.settings) engine->settings().set_from_flag(kv);
       } catch (const std::exception& e) {
         std::cerr << "prairie: cannot start: " << e.what() << "\n";
-        rc = 2;
+        rc = 1;
       }
       if (engine) {
         rc = client.play(*engine);
