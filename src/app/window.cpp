@@ -6,6 +6,8 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <time.h>
+
 #include <cfloat>
 #include <chrono>
 #include <cstdlib>
@@ -48,24 +50,46 @@ double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// Frame-time figures, printed when the window closes.
+double cpu_ms_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Frame-time figures, printed when the window closes. A frame's work runs from the end of the
+// previous frame to the end of its buffer swap (a software renderer does its drawing in the
+// swap); a frame's cycle adds the wait that holds it to the step rate, so the cycles give the
+// frame rate a person sees. The CPU time is the whole process's (every thread) over a cycle.
 struct FrameStats {
-  long frames = 0, steps = 0;
-  double sim_ms = 0, draw_ms = 0, sim_max = 0, draw_max = 0;
-  void add(double sim, double draw, int n) {
+  long frames = 0, steps = 0, cycles = 0;
+  double sim_ms = 0, draw_ms = 0, swap_ms = 0, work_ms = 0, work_max = 0;
+  double cycle_ms = 0, cpu_ms = 0;
+  void add(double sim, double draw, double swap, double work, int n) {
     ++frames;
     steps += n;
     sim_ms += sim;
     draw_ms += draw;
-    sim_max = std::max(sim_max, sim);
-    draw_max = std::max(draw_max, draw);
+    swap_ms += swap;
+    work_ms += work;
+    work_max = std::max(work_max, work);
+  }
+  void add_cycle(double wall, double cpu) {
+    ++cycles;
+    cycle_ms += wall;
+    cpu_ms += cpu;
   }
   std::string text() const {
     if (!frames) return "no frames drawn";
-    return fmt::format(
-        "{} frames, {} steps; simulation {:.3f} ms a frame (max {:.3f}), drawing {:.3f} ms a frame "
-        "(max {:.3f})",
-        frames, steps, sim_ms / frames, sim_max, draw_ms / frames, draw_max);
+    std::string out = fmt::format(
+        "{} frames, {} steps; a frame takes {:.3f} ms (max {:.3f}): simulation {:.3f}, drawing "
+        "{:.3f}, buffer swap {:.3f}",
+        frames, steps, work_ms / frames, work_max, sim_ms / frames, draw_ms / frames,
+        swap_ms / frames);
+    if (cycles > 0 && cycle_ms > 0)
+      out +=
+          fmt::format("; {:.3f} ms of CPU a frame (all threads); shown at {:.1f} frames a second",
+                      cpu_ms / cycles, 1000.0 * cycles / cycle_ms);
+    return out;
   }
 };
 
@@ -131,6 +155,9 @@ class Client : public WindowScriptHost {
   double frame_sim_ms_ = 0;
   int frame_steps_ = 0;
   Clock::time_point pace_ = Clock::now();
+  Clock::time_point frame_end_ = Clock::now();  // of the last frame, after its wait
+  double frame_end_cpu_ = cpu_ms_now();
+  bool had_frame_ = false;
 };
 
 bool Client::init(std::string* error) {
@@ -376,12 +403,13 @@ void Client::present(Engine& e, bool interactive) {
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   double draw_ms = ms_since(t0);
-  stats_[e.active_scene() ? e.active_scene()->name() : ""].add(frame_sim_ms_, draw_ms,
-                                                               frame_steps_);
+  if (screenshot_due(e)) take_screenshot(w, h);
+  auto swap_start = Clock::now();
+  SDL_GL_SwapWindow(window_);
+  FrameStats& st = stats_[e.active_scene() ? e.active_scene()->name() : ""];
+  st.add(frame_sim_ms_, draw_ms, ms_since(swap_start), ms_since(frame_end_), frame_steps_);
   frame_sim_ms_ = 0;
   frame_steps_ = 0;
-  if (screenshot_due(e)) take_screenshot(w, h);
-  SDL_GL_SwapWindow(window_);
 
   // Without a display that paces the swaps (a virtual one), hold the frame to the step rate.
   pace_ +=
@@ -391,9 +419,19 @@ void Client::present(Engine& e, bool interactive) {
     std::this_thread::sleep_until(pace_);
   else if (now - pace_ > std::chrono::milliseconds(100))
     pace_ = now;
+  auto end = Clock::now();
+  double cpu = cpu_ms_now();
+  if (had_frame_)
+    st.add_cycle(std::chrono::duration<double, std::milli>(end - frame_end_).count(),
+                 cpu - frame_end_cpu_);
+  had_frame_ = true;
+  frame_end_ = end;
+  frame_end_cpu_ = cpu;
 }
 
 int Client::play(Engine& e) {
+  frame_end_ = Clock::now();
+  frame_end_cpu_ = cpu_ms_now();
   AudioListener::set_volume(settings_.volume);
   if (auto* as = e.system<AudioSystem>())
     as->set_output([this](const PlayedSound& s) { audio_.play(s); });
@@ -425,7 +463,7 @@ int Client::play(Engine& e) {
       handle_events(e, live_input_);
       if (quit_) e.device().quit();
       frame_steps_ = 1;
-      frame_sim_ms_ = 0;
+      frame_sim_ms_ = ms_since(frame_end_);  // the script's and this step's work so far
       present(e, live_input_);
       if (quit_) e.device().quit();
     });
