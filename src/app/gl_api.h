@@ -58,7 +58,15 @@ namespace prairie::gl {
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
-  X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)
+  X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                   \
+  X(PFNGLTEXPARAMETERFVPROC, TexParameterfv)                   \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                 \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)           \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)       \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
+  X(PFNGLDRAWBUFFERPROC, DrawBuffer)                           \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)
 
 #define PRAIRIE_GL_DECLARE(type, name) extern type name;
 PRAIRIE_GL_FUNCTIONS(PRAIRIE_GL_DECLARE)

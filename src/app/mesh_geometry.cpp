@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/media/model.h"
 #include "platform/media/renderer.h"
 
 namespace prairie {
@@ -128,6 +129,16 @@ MeshData mesh_from_asset(const Mesh& src) {
     float len = glm::length(v.normal);
     v.normal = len > 1e-12f ? v.normal / len : glm::vec3(0, 1, 0);
   }
+  return m;
+}
+
+MeshData mesh_from_part(const PartMeshData& src) {
+  MeshData m;
+  m.vertices.resize(src.positions.size());
+  for (size_t i = 0; i < src.positions.size(); ++i)
+    m.vertices[i] = {src.positions[i], src.normals[i],
+                     i < src.uvs.size() ? src.uvs[i] : glm::vec2(0)};
+  m.indices = src.indices;
   return m;
 }
 

@@ -8,15 +8,18 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace prairie {
 
 class Mesh;
+struct PartMeshData;
 
 struct MeshVertex {
   glm::vec3 position;
   glm::vec3 normal;
   glm::vec2 uv;
+  glm::vec4 color{1, 1, 1, 1};  // multiplies the material's colour (terrain paints with it)
 };
 
 struct MeshData {
@@ -29,5 +32,7 @@ MeshData builtin_mesh(std::string_view name);
 // A content mesh: its triangles, smooth normals, its uvs where given. Triangles that point at
 // missing vertices are dropped.
 MeshData mesh_from_asset(const Mesh& m);
+// A model part's triangles as the renderer uploads them.
+MeshData mesh_from_part(const PartMeshData& m);
 
 }  // namespace prairie

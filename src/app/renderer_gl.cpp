@@ -1,6 +1,7 @@
 #include "app/renderer_gl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -10,6 +11,7 @@
 #include "app/gl_api.h"
 #include "app/navmesh_view.h"
 #include "platform/core/engine.h"
+#include "platform/media/model.h"
 #include "platform/media/renderer.h"
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
@@ -23,19 +25,26 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
 uniform mat4 u_model;
 uniform mat4 u_view_proj;
+uniform mat4 u_light_view_proj;
 uniform mat3 u_normal_mat;
 uniform vec2 u_uv_offset;
 uniform vec2 u_uv_scale;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_world;
+out vec4 v_color;
+out vec4 v_light;
 void main() {
   vec4 w = u_model * vec4(a_pos, 1.0);
   v_world = w.xyz;
   v_normal = u_normal_mat * a_normal;
   v_uv = a_uv * u_uv_scale + u_uv_offset;
+  v_color = a_color;
+  // Pushed out along the normal a little, so a face does not shadow itself.
+  v_light = u_light_view_proj * vec4(w.xyz + normalize(v_normal) * 0.04, 1.0);
   gl_Position = u_view_proj * w;
 }
 )";
@@ -44,29 +53,98 @@ const char* kFragment = R"(#version 330 core
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_world;
+in vec4 v_color;
+in vec4 v_light;
 uniform vec4 u_color;
 uniform sampler2D u_tex;
+uniform sampler2DShadow u_shadow;
 uniform int u_lit;
+uniform int u_shadowed;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
-uniform vec3 u_ambient;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
 uniform vec3 u_eye;
 uniform vec3 u_fog_color;
-uniform vec2 u_fog_range;
+uniform float u_fog_density;
+uniform float u_far;
+uniform vec2 u_shadow_texel;
 out vec4 o_color;
+float sun_seen() {
+  if (u_shadowed == 0) return 1.0;
+  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float z = p.z - 0.0015;
+  float s = 0.0;
+  s += texture(u_shadow, vec3(p.xy + vec2(-0.5, -0.5) * u_shadow_texel, z));
+  s += texture(u_shadow, vec3(p.xy + vec2(0.5, -0.5) * u_shadow_texel, z));
+  s += texture(u_shadow, vec3(p.xy + vec2(-0.5, 0.5) * u_shadow_texel, z));
+  s += texture(u_shadow, vec3(p.xy + vec2(0.5, 0.5) * u_shadow_texel, z));
+  return s * 0.25;
+}
 void main() {
-  vec4 c = u_color * texture(u_tex, v_uv);
+  vec4 c = u_color * v_color * texture(u_tex, v_uv);
   vec3 rgb = c.rgb;
+  // Sampled outside any branch: the software renderer gets it wrong inside one.
+  float seen = sun_seen();
   if (u_lit == 1) {
     vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    rgb *= u_ambient + u_light_color * max(dot(n, -u_light_dir), 0.0);
+    // The inside of an open shape: the face turned towards the eye (the world is mirrored on
+    // its way to the screen, so the winding cannot tell).
+    if (dot(n, u_eye - v_world) < 0.0) n = -n;
+    float sun = max(dot(n, -u_light_dir), 0.0) * seen;
+    vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+    rgb *= ambient + u_light_color * sun;
   }
-  float d = length(v_world - u_eye);
-  float f = clamp((d - u_fog_range.x) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
+  float d = min(length(v_world - u_eye), u_far) * u_fog_density;
+  float f = 1.0 - exp(-d * d);
   o_color = vec4(mix(rgb, u_fog_color, f), c.a);
 }
 )";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_model;
+uniform mat4 u_light_view_proj;
+void main() { gl_Position = u_light_view_proj * u_model * vec4(a_pos, 1.0); }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// One triangle over the whole screen; each pixel looks along its view ray.
+const char* kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main() {
+  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float up = clamp(dir.y, 0.0, 1.0);
+  vec3 sky = mix(u_horizon, u_zenith, sqrt(up));
+  float s = max(dot(dir, -u_sun_dir), 0.0);
+  sky += u_sun_color * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.12);
+  o_color = vec4(sky, 1.0);
+}
+)";
+
+constexpr int kShadowSize = 2048;
+constexpr float kShadowReach = 28;  // metres from the player the shadow map covers
 
 unsigned compile(GLenum kind, const char* src, std::string* error) {
   GLuint s = gl::CreateShader(kind);
@@ -84,57 +162,101 @@ unsigned compile(GLenum kind, const char* src, std::string* error) {
   return s;
 }
 
-}  // namespace
-
-struct WorldRenderer::Item {
-  const GpuMesh* mesh;
-  glm::mat4 model;
-  glm::vec4 color;
-  const Material* material;
-  float distance;
-};
-
-WorldRenderer::~WorldRenderer() {
-  if (!gl::DeleteBuffers) return;
-  auto drop = [](GpuMesh& m) {
-    gl::DeleteBuffers(1, &m.vbo);
-    gl::DeleteBuffers(1, &m.ibo);
-    gl::DeleteVertexArrays(1, &m.vao);
-  };
-  for (auto& [k, m] : builtin_) drop(m);
-  for (auto& [k, m] : assets_) drop(m);
-  if (navmesh_.vao) drop(navmesh_);
-  if (program_) gl::DeleteProgram(program_);
-}
-
-bool WorldRenderer::init(std::string* error) {
-  unsigned vs = compile(GL_VERTEX_SHADER, kVertex, error);
-  if (!vs) return false;
-  unsigned fs = compile(GL_FRAGMENT_SHADER, kFragment, error);
-  if (!fs) return false;
-  program_ = gl::CreateProgram();
-  gl::AttachShader(program_, vs);
-  gl::AttachShader(program_, fs);
-  gl::LinkProgram(program_);
+unsigned link(const char* vsrc, const char* fsrc, std::string* error) {
+  unsigned vs = compile(GL_VERTEX_SHADER, vsrc, error);
+  if (!vs) return 0;
+  unsigned fs = compile(GL_FRAGMENT_SHADER, fsrc, error);
+  if (!fs) {
+    gl::DeleteShader(vs);
+    return 0;
+  }
+  unsigned p = gl::CreateProgram();
+  gl::AttachShader(p, vs);
+  gl::AttachShader(p, fs);
+  gl::LinkProgram(p);
   gl::DeleteShader(vs);
   gl::DeleteShader(fs);
   GLint ok = 0;
-  gl::GetProgramiv(program_, GL_LINK_STATUS, &ok);
+  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[1024] = {};
-    gl::GetProgramInfoLog(program_, sizeof log, nullptr, log);
+    gl::GetProgramInfoLog(p, sizeof log, nullptr, log);
     if (error) *error = std::string("shader link: ") + log;
-    return false;
+    gl::DeleteProgram(p);
+    return 0;
   }
+  return p;
+}
+
+}  // namespace
+
+int WorldRenderer::Program::uniform(const char* name) {
+  auto it = uniforms.find(name);
+  if (it != uniforms.end()) return it->second;
+  int loc = gl::GetUniformLocation(id, name);
+  uniforms[name] = loc;
+  return loc;
+}
+
+void WorldRenderer::drop(GpuMesh& m) {
+  gl::DeleteBuffers(1, &m.vbo);
+  gl::DeleteBuffers(1, &m.ibo);
+  gl::DeleteVertexArrays(1, &m.vao);
+  m = {};
+}
+
+WorldRenderer::~WorldRenderer() {
+  if (!gl::DeleteBuffers) return;
+  for (auto& [k, m] : builtin_) drop(m);
+  for (auto& [k, m] : assets_) drop(m);
+  for (auto& [k, parts] : models_)
+    for (auto& m : parts) drop(m);
+  if (navmesh_.vao) drop(navmesh_);
+  if (sky_vao_) gl::DeleteVertexArrays(1, &sky_vao_);
+  if (shadow_fbo_) gl::DeleteFramebuffers(1, &shadow_fbo_);
+  if (shadow_tex_) gl::DeleteTextures(1, &shadow_tex_);
+  for (Program* p : {&lit_, &depth_, &sky_})
+    if (p->id) gl::DeleteProgram(p->id);
+}
+
+bool WorldRenderer::init(std::string* error) {
+  lit_.id = link(kVertex, kFragment, error);
+  if (!lit_.id) return false;
+  depth_.id = link(kDepthVertex, kDepthFragment, error);
+  if (!depth_.id) return false;
+  sky_.id = link(kSkyVertex, kSkyFragment, error);
+  if (!sky_.id) return false;
+  gl::GenVertexArrays(1, &sky_vao_);
   return true;
 }
 
-int WorldRenderer::uniform(const char* name) {
-  auto it = uniforms_.find(name);
-  if (it != uniforms_.end()) return it->second;
-  int loc = gl::GetUniformLocation(program_, name);
-  uniforms_[name] = loc;
-  return loc;
+// A depth texture the sun's view is drawn into; without one (a driver that refuses the
+// format) the world is drawn unshadowed.
+bool WorldRenderer::ensure_shadow_map() {
+  if (shadow_fbo_) return shadow_ok_;
+  gl::GenTextures(1, &shadow_tex_);
+  gl::BindTexture(GL_TEXTURE_2D, shadow_tex_);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float border[4] = {1, 1, 1, 1};
+  gl::TexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl::GenFramebuffers(1, &shadow_fbo_);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+  gl::DrawBuffer(GL_NONE);
+  gl::ReadBuffer(GL_NONE);
+  shadow_ok_ = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::DrawBuffer(GL_BACK);
+  gl::ReadBuffer(GL_BACK);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  return shadow_ok_;
 }
 
 WorldRenderer::GpuMesh WorldRenderer::upload(const MeshData& m) {
@@ -160,6 +282,9 @@ WorldRenderer::GpuMesh WorldRenderer::upload(const MeshData& m) {
   gl::EnableVertexAttribArray(2);
   gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  gl::EnableVertexAttribArray(3);
+  gl::VertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
   gl::BindVertexArray(0);
   g.count = static_cast<int>(m.indices.size());
   return g;
@@ -181,6 +306,17 @@ const WorldRenderer::GpuMesh* WorldRenderer::gpu_mesh(const std::string& builtin
   return &it->second;
 }
 
+const std::vector<WorldRenderer::GpuMesh>& WorldRenderer::gpu_model(const Model& m) {
+  auto it = models_.find(&m);
+  if (it == models_.end()) {
+    std::vector<GpuMesh> parts;
+    parts.reserve(m.parts.size());
+    for (size_t i = 0; i < m.parts.size(); ++i) parts.push_back(upload(mesh_from_part(m.mesh(i))));
+    it = models_.emplace(&m, std::move(parts)).first;
+  }
+  return it->second;
+}
+
 // Expects the debug state set by draw(): lines, unlit, white texture.
 void WorldRenderer::draw_navmesh(Engine& e) {
   auto* nav = e.system<NavigationSystem>();
@@ -190,12 +326,7 @@ void WorldRenderer::draw_navmesh(Engine& e) {
   key.reserve(tris.size() * 3);
   for (auto& p : tris) key.insert(key.end(), {p.x, p.y, p.z});
   if (key != navmesh_key_) {
-    if (navmesh_.vao) {
-      gl::DeleteBuffers(1, &navmesh_.vbo);
-      gl::DeleteBuffers(1, &navmesh_.ibo);
-      gl::DeleteVertexArrays(1, &navmesh_.vao);
-      navmesh_ = {};
-    }
+    if (navmesh_.vao) drop(navmesh_);
     navmesh_key_ = std::move(key);
     if (!tris.empty()) {
       MeshData d;
@@ -214,6 +345,77 @@ void WorldRenderer::draw_navmesh(Engine& e) {
   gl::Uniform4fv(uniform("u_color"), 1, glm::value_ptr(orange));
   gl::BindVertexArray(navmesh_.vao);
   gl::DrawElements(GL_TRIANGLES, navmesh_.count, GL_UNSIGNED_INT, nullptr);
+}
+
+void WorldRenderer::gather(Engine& e, glm::vec3 eye) {
+  items_.clear();
+  for (MeshRenderer* r : e.find_all<MeshRenderer>()) {
+    if (!r->is_active_and_enabled()) continue;
+    const GpuMesh* m = gpu_mesh(r->mesh, r->mesh_asset());
+    if (!m || m->count == 0) continue;
+    const Material* mat = r->drawn_material(0);
+    glm::mat4 model = r->game_object().local_to_world();
+    items_.push_back({m, model, mat ? mat->color : glm::vec4(1), mat,
+                      glm::length(glm::vec3(model[3]) - eye), true});
+  }
+  for (ModelRenderer* r : e.find_all<ModelRenderer>()) {
+    if (!r->is_active_and_enabled() || !r->model) continue;
+    const Model& model = *r->model;
+    const std::vector<GpuMesh>& parts = gpu_model(model);
+    glm::mat4 base = r->game_object().local_to_world();
+    float distance = glm::length(glm::vec3(base[3]) - eye);
+    r->part_transforms(part_xf_);
+    for (size_t i = 0; i < parts.size() && i < part_xf_.size(); ++i) {
+      if (parts[i].count == 0) continue;
+      const Material* mat = r->part_material(i);
+      glm::vec4 color = model.parts[i].color * (mat ? mat->color : glm::vec4(1));
+      items_.push_back({&parts[i], base * part_xf_[i], color, mat, distance, r->castShadows});
+    }
+  }
+  // Opaque first, then see-through ones far to near.
+  std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    bool ta = a.color.a < 0.999f, tb = b.color.a < 0.999f;
+    if (ta != tb) return !ta;
+    return ta && a.distance > b.distance;
+  });
+}
+
+void WorldRenderer::draw_shadows(const glm::mat4& light_view_proj) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+  gl::Viewport(0, 0, kShadowSize, kShadowSize);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::UseProgram(depth_.id);
+  gl::UniformMatrix4fv(depth_.uniform("u_light_view_proj"), 1, GL_FALSE,
+                       glm::value_ptr(light_view_proj));
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(1.5f, 2.0f);
+  for (const Item& it : items_) {
+    if (!it.casts_shadow || it.color.a < 0.999f) continue;
+    gl::UniformMatrix4fv(depth_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(it.model));
+    gl::BindVertexArray(it.mesh->vao);
+    gl::DrawElements(GL_TRIANGLES, it.mesh->count, GL_UNSIGNED_INT, nullptr);
+  }
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void WorldRenderer::draw_sky(const glm::mat4& view_proj, glm::vec3 zenith, glm::vec3 horizon,
+                             glm::vec3 sun) {
+  gl::Disable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_FALSE);
+  gl::UseProgram(sky_.id);
+  glm::mat4 inv = glm::inverse(view_proj);
+  gl::UniformMatrix4fv(sky_.uniform("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+  gl::Uniform3fv(sky_.uniform("u_zenith"), 1, glm::value_ptr(zenith));
+  gl::Uniform3fv(sky_.uniform("u_horizon"), 1, glm::value_ptr(horizon));
+  gl::Uniform3fv(sky_.uniform("u_sun_dir"), 1, glm::value_ptr(sun));
+  const glm::vec3 sun_color(1.0f, 0.93f, 0.8f);
+  gl::Uniform3fv(sky_.uniform("u_sun_color"), 1, glm::value_ptr(sun_color));
+  gl::BindVertexArray(sky_vao_);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  gl::DepthMask(GL_TRUE);
 }
 
 int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
@@ -235,43 +437,71 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
         light_dir = c->game_object().forward();
         break;
       }
+  light_dir = glm::normalize(light_dir);
 
-  std::vector<Item> items;
-  for (MeshRenderer* r : e.find_all<MeshRenderer>()) {
-    if (!r->is_active_and_enabled()) continue;
-    const GpuMesh* m = gpu_mesh(r->mesh, r->mesh_asset());
-    if (!m || m->count == 0) continue;
-    const Material* mat = r->drawn_material(0);
-    glm::mat4 model = r->game_object().local_to_world();
-    items.push_back(
-        {m, model, mat ? mat->color : glm::vec4(1), mat, glm::length(glm::vec3(model[3]) - eye)});
+  // The camera's colour is the sky overhead; the horizon is a dusty haze of it, and distant
+  // things fade into that haze.
+  const glm::vec3 zenith(sky);
+  const glm::vec3 horizon = glm::mix(zenith, glm::vec3(0.93f, 0.86f, 0.74f), 0.55f);
+  draw_sky(view_proj, zenith, horizon, light_dir);
+
+  gather(e, eye);
+
+  // The shadow map follows the player, else the point the camera looks at, snapped to whole
+  // texels so the shadows' edges do not crawl as it moves.
+  glm::vec3 focus = eye + cam->game_object().forward() * 15.0f;
+  for (GameObject* p : e.find_with_tag("Player"))
+    if (p->active_in_hierarchy()) {
+      focus = p->position();
+      break;
+    }
+  glm::vec3 up = std::abs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 light_view = glm::lookAt(focus - light_dir * 100.0f, focus, up);
+  const float texel = 2 * kShadowReach / kShadowSize;
+  glm::vec4 fc = light_view * glm::vec4(focus, 1);
+  glm::vec2 snap = glm::vec2(fc) - glm::floor(glm::vec2(fc) / texel) * texel;
+  light_view = glm::translate(glm::mat4(1), glm::vec3(-snap, 0)) * light_view;
+  glm::mat4 light_view_proj =
+      glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, 250.0f) *
+      light_view;
+  bool shadowed = !items_.empty() && ensure_shadow_map();
+  if (shadowed) {
+    draw_shadows(light_view_proj);
+    gl::Viewport(0, 0, width, height);
   }
-  // Opaque first, then see-through ones far to near.
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    bool ta = a.color.a < 0.999f, tb = b.color.a < 0.999f;
-    if (ta != tb) return !ta;
-    return ta && a.distance > b.distance;
-  });
 
-  gl::UseProgram(program_);
+  gl::UseProgram(lit_.id);
   gl::UniformMatrix4fv(uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
-  gl::Uniform3fv(uniform("u_light_dir"), 1, glm::value_ptr(glm::normalize(light_dir)));
-  const glm::vec3 light_color(0.8f), ambient(0.4f);
+  gl::UniformMatrix4fv(uniform("u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
+  gl::Uniform3fv(uniform("u_light_dir"), 1, glm::value_ptr(light_dir));
+  // The sun is weaker low in the sky.
+  float height_of_sun = std::clamp(-light_dir.y, 0.0f, 1.0f);
+  const glm::vec3 light_color = glm::vec3(1.0f, 0.94f, 0.82f) * (0.35f + 0.55f * height_of_sun);
+  const glm::vec3 sky_ambient = glm::mix(glm::vec3(0.55f), zenith, 0.3f);
+  const glm::vec3 ground_ambient(0.38f, 0.33f, 0.26f);
   gl::Uniform3fv(uniform("u_light_color"), 1, glm::value_ptr(light_color));
-  gl::Uniform3fv(uniform("u_ambient"), 1, glm::value_ptr(ambient));
+  gl::Uniform3fv(uniform("u_sky_ambient"), 1, glm::value_ptr(sky_ambient));
+  gl::Uniform3fv(uniform("u_ground_ambient"), 1, glm::value_ptr(ground_ambient));
   gl::Uniform3fv(uniform("u_eye"), 1, glm::value_ptr(eye));
-  glm::vec3 fog(sky);
-  gl::Uniform3fv(uniform("u_fog_color"), 1, glm::value_ptr(fog));
-  glm::vec2 fog_range(cam->far_clip * 0.5f, cam->far_clip);
-  gl::Uniform2fv(uniform("u_fog_range"), 1, glm::value_ptr(fog_range));
+  gl::Uniform3fv(uniform("u_fog_color"), 1, glm::value_ptr(horizon));
+  // Half faded at about half the camera's reach.
+  gl::Uniform1f(uniform("u_fog_density"), 1.65f / std::max(cam->far_clip, 1.0f));
+  gl::Uniform1f(uniform("u_far"), cam->far_clip);
+  const glm::vec2 shadow_texel(1.0f / kShadowSize);
+  gl::Uniform2fv(uniform("u_shadow_texel"), 1, glm::value_ptr(shadow_texel));
+  gl::Uniform1i(uniform("u_shadowed"), shadowed ? 1 : 0);
   gl::Uniform1i(uniform("u_tex"), 0);
+  gl::Uniform1i(uniform("u_shadow"), 1);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, shadowed ? shadow_tex_ : 0);
   gl::ActiveTexture(GL_TEXTURE0);
   gl::Enable(GL_DEPTH_TEST);
   gl::Disable(GL_CULL_FACE);
 
   int drawn = 0;
   bool blending = false;
-  for (const Item& it : items) {
+  gl::Uniform1i(uniform("u_lit"), 1);
+  for (const Item& it : items_) {
     const GpuMesh* m = it.mesh;
     bool see_through = it.color.a < 0.999f;
     if (see_through && !blending) {
@@ -288,7 +518,6 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
     glm::vec2 sc = it.material ? it.material->mainTextureScale : glm::vec2(1);
     gl::Uniform2fv(uniform("u_uv_offset"), 1, glm::value_ptr(off));
     gl::Uniform2fv(uniform("u_uv_scale"), 1, glm::value_ptr(sc));
-    gl::Uniform1i(uniform("u_lit"), 1);
     gl::BindTexture(GL_TEXTURE_2D, textures_.get(it.material ? it.material->mainTexture : nullptr));
     gl::BindVertexArray(m->vao);
     gl::DrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
@@ -302,6 +531,7 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
   if (show_colliders) {
     gl::PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     gl::Uniform1i(uniform("u_lit"), 0);
+    gl::Uniform1i(uniform("u_shadowed"), 0);
     gl::BindTexture(GL_TEXTURE_2D, textures_.white());
     const glm::vec2 no_off(0), one(1);
     gl::Uniform2fv(uniform("u_uv_offset"), 1, glm::value_ptr(no_off));

@@ -1,12 +1,15 @@
 #pragma once
-// Draws the world: every active mesh renderer at its world transform, through the scene's
-// main camera, with one directional light, distance fog and the camera's sky colour. A debug
-// view outlines the colliders (trigger volumes green, solid ones blue) and the navigation
-// mesh (orange).
+// Draws the world through the scene's main camera: a sky gradient with the sun, the mesh
+// renderers and the models' parts lit by the sun (the first Light, else a morning sun) with a
+// shadow map around the player (else around where the camera looks), a sky and ground
+// ambient, and distance fog in the horizon's colour. A debug view outlines the colliders
+// (trigger volumes green, solid ones blue) and the navigation mesh (orange).
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <glm/mat4x4.hpp>
 
 #include "app/gl_textures.h"
 #include "app/mesh_geometry.h"
@@ -14,7 +17,9 @@
 namespace prairie {
 
 class Engine;
+class Material;
 class Mesh;
+class Model;
 
 class WorldRenderer {
  public:
@@ -35,16 +40,39 @@ class WorldRenderer {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int count = 0;
   };
+  struct Item {
+    const GpuMesh* mesh;
+    glm::mat4 model;
+    glm::vec4 color;
+    const Material* material;
+    float distance;
+    bool casts_shadow;
+  };
   const GpuMesh* gpu_mesh(const std::string& builtin, const Mesh* asset);
+  const std::vector<GpuMesh>& gpu_model(const Model& m);
   GpuMesh upload(const MeshData& m);
-  struct Item;
+  static void drop(GpuMesh& m);
+  void gather(Engine& e, glm::vec3 eye);
+  void draw_shadows(const glm::mat4& light_view_proj);
+  void draw_sky(const glm::mat4& view_proj, glm::vec3 zenith, glm::vec3 horizon, glm::vec3 sun);
   void draw_navmesh(Engine& e);
+  bool ensure_shadow_map();
 
-  unsigned program_ = 0;
-  std::map<std::string, int> uniforms_;
-  int uniform(const char* name);
+  struct Program {
+    unsigned id = 0;
+    std::map<std::string, int> uniforms;
+    int uniform(const char* name);
+  };
+  Program lit_, depth_, sky_;
+  int uniform(const char* name) { return lit_.uniform(name); }
   std::map<std::string, GpuMesh> builtin_;
   std::map<const Mesh*, GpuMesh> assets_;
+  std::map<const Model*, std::vector<GpuMesh>> models_;
+  std::vector<Item> items_;
+  std::vector<glm::mat4> part_xf_;
+  unsigned sky_vao_ = 0;
+  unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
+  bool shadow_ok_ = false;
   GpuMesh navmesh_;
   std::vector<float> navmesh_key_;  // the triangles uploaded, to notice a rebuilt mesh
   TextureCache textures_;

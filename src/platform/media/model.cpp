@@ -235,6 +235,10 @@ PartMeshData make_part_mesh(PartShape shape, const ModelPart& part) {
       break;
     }
   }
+  if (part.shapeRotation != glm::quat(1, 0, 0, 0)) {
+    for (auto& p : m.positions) p = part.shapeRotation * p;
+    for (auto& n : m.normals) n = part.shapeRotation * n;
+  }
   for (auto& p : m.positions) p += part.center;
   return m;
 }
@@ -249,6 +253,7 @@ void ModelPart::bind(ClassBuilder<ModelPart>& b) {
       .field("rotation", &ModelPart::rotation)
       .field("scale", &ModelPart::scale)
       .field("center", &ModelPart::center)
+      .field("shapeRotation", &ModelPart::shapeRotation)
       .field("size", &ModelPart::size)
       .field("segments", &ModelPart::segments)
       .field("profile", &ModelPart::profile)
@@ -368,10 +373,13 @@ void ModelRenderer::part_transforms(std::vector<glm::mat4>& out) const {
 const Material* ModelRenderer::part_material(size_t part) const {
   if (!model || part >= model->parts.size()) return nullptr;
   const std::string& name = model->parts[part].name;
-  for (const auto& h : partRenderers)
-    if (MeshRenderer* r = h.get(); r && r->game_object().name() == name)
-      if (const Material* m = r->drawn_material(0)) return m;
-  return model->parts[part].material;
+  const Material* own = model->parts[part].material;
+  for (const auto& h : partRenderers) {
+    MeshRenderer* r = h.get();
+    if (!r || !(r->game_object().name() == name || (own && r->shared_material() == own))) continue;
+    if (const Material* m = r->drawn_material(0)) return m;
+  }
+  return own;
 }
 
 }  // namespace prairie

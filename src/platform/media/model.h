@@ -11,8 +11,9 @@
 //     {"name": "Leg", "parent": "Body", "shape": "cylinder", "position": [0.1, -0.35, 0],
 //      "center": [0, -0.4, 0], "size": [0.15, 0.8, 0.15], "segments": 6}]}}
 // A part's position, rotation (Euler degrees) and scale place its pivot in its parent's space;
-// its shape is centred on `center` around that pivot, so a leg turns at the hip. A parent is
-// named before its children. Shapes and their fields:
+// its shape is turned by `shapeRotation` (Euler degrees; the children do not follow) and centred
+// on `center` around that pivot, so a leg turns at the hip. A parent is named before its
+// children. Shapes and their fields:
 //   box, sphere, capsule, cylinder, cone: `size` (full extents; a cone's tip points up);
 //   lathe: `profile` [[radius, y], ...] turned about the y axis;
 //   extrusion: `outline` [[x, y], ...] (a simple polygon) pushed `size.z` deep along z.
@@ -54,6 +55,7 @@ struct ModelPart {
   glm::quat rotation{1, 0, 0, 0};
   glm::vec3 scale{1};
   glm::vec3 center{0};
+  glm::quat shapeRotation{1, 0, 0, 0};  // turns the shape alone, not the children
   glm::vec3 size{1};
   int segments = 8;
   std::vector<glm::vec2> profile;
@@ -104,9 +106,10 @@ struct PartPose {
   glm::vec3 scale{1};
 };
 
-// Shows a model on its object. Parts named like the object of a renderer in `partRenderers`
-// draw with that renderer's material (so what changes that renderer's material, an outfit
-// shop, shows on the part); those renderers are best left disabled so they do not draw too.
+// Shows a model on its object. A part named like the object of a renderer in `partRenderers`,
+// or drawn in that renderer's shared content material, draws with the renderer's material (so
+// what changes the renderer's material, an outfit shop, shows on those parts); leave those
+// renderers disabled so they do not draw too.
 //   {"type": "ModelRenderer", "fields": {"model": "models/cowboy.json",
 //                                        "partRenderers": ["#body", "#hat"]}}
 class ModelRenderer : public Component {

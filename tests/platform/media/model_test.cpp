@@ -110,6 +110,13 @@ TEST(ModelShapes, ExtrusionFillsAConcaveOutlineEitherWayRoundAndLatheTurnsAProfi
   EXPECT_GT(volume(bottle), 0);
   EXPECT_NEAR(hi_of(bottle).y, 0.35f, 1e-6f);
   EXPECT_NEAR(hi_of(bottle).x, 0.1f, 1e-6f);
+  // Turned on its side, a log lies along z; the centre is applied after the turn.
+  ModelPart log = part_of("cylinder", {0.2f, 2, 0.2f});
+  log.shapeRotation = quat_from_euler_deg({90, 0, 0});
+  log.center = {0, 0.1f, 0};
+  PartMeshData lying = make_part_mesh(PartShape::kCylinder, log);
+  EXPECT_NEAR(hi_of(lying).z - lo_of(lying).z, 2, 1e-4f);
+  EXPECT_NEAR(lo_of(lying).y, 0, 1e-4f);
   b.center = {0, 1, 0};
   EXPECT_NEAR(hi_of(make_part_mesh(PartShape::kLathe, b)).y, 1.35f, 1e-6f) << "centre moves it";
 }
@@ -161,6 +168,14 @@ TEST(Model, PartsDrawWithTheMaterialOfTheRendererNamedLikeThem) {
   hat_renderer->material().mainTexture = &black;
   EXPECT_EQ(r->part_material(hat_part)->mainTexture, &black);
   EXPECT_EQ(r->part_material(static_cast<size_t>(r->model->part_index("Body"))), nullptr);
+  // A part in the renderer's shared content material follows it too, whatever its name.
+  Material* red = e.content().load<Material>("data/material_red.json");
+  hat_renderer->set_shared_material(red);
+  hat_renderer->material().mainTexture = &black;
+  r->model->parts[r->model->part_index("Body")].material = red;
+  EXPECT_EQ(r->part_material(static_cast<size_t>(r->model->part_index("Body")))->mainTexture,
+            &black);
+  r->model->parts[r->model->part_index("Body")].material = nullptr;
   e.destroy_immediate(hat);
   EXPECT_EQ(r->part_material(hat_part)->color, glm::vec4(1, 0, 0, 1))
       << "the part's own material once the renderer is gone";
