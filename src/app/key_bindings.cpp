@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/packages/game_actions.h"
+
 namespace prairie {
 
 namespace {
@@ -58,17 +60,11 @@ const std::vector<KeyName>& key_table() {
 }  // namespace
 
 const std::vector<KeyAction>& KeyBindings::actions() {
-  static const std::vector<KeyAction> a = {
-      {"move_forward", "Move forward", "w"},
-      {"move_back", "Move back", "s"},
-      {"move_left", "Move left", "a"},
-      {"move_right", "Move right", "d"},
-      {"jump", "Jump / fire", "space"},
-      {"sprint", "Sprint", "left shift"},
-      {"fire", "Fire", "f"},
-      {"mount", "Mount, dismount or talk", "e"},
-      {"call_horse", "Call horse", "h"},
-  };
+  static const std::vector<KeyAction> a = [] {
+    std::vector<KeyAction> v;
+    for (auto& g : game_actions()) v.push_back({g.name, g.label, g.default_key});
+    return v;
+  }();
   return a;
 }
 
@@ -94,6 +90,9 @@ const std::string& KeyBindings::key_for(std::string_view action) const {
 }
 
 bool KeyBindings::bind(std::string_view action, std::string_view key) {
+  // Settings saved before turning had its own actions name them by the old names.
+  if (action == "move_left") action = "turn_left";
+  if (action == "move_right") action = "turn_right";
   auto it = keys_.find(action);
   if (it == keys_.end() || !is_known_key(key) || is_reserved_key(key)) return false;
   std::string old = it->second;

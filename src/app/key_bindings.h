@@ -18,7 +18,7 @@ struct KeyAction {
 
 class KeyBindings {
  public:
-  // Movement, jump, sprint, fire, mount/dismount or talk, call horse.
+  // The game's actions (platform/packages/game_actions.h), in the order the settings list them.
   static const std::vector<KeyAction>& actions();
   static const KeyAction* find_action(std::string_view name);
 

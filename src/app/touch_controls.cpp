@@ -32,6 +32,11 @@ const std::vector<ActionControls>& table() {
       {"fire", {"firebutton", "FireButton"}},
       {"mount", {"mobilemount", "mobiledismount", "MountButton", "DismountButton"}},
       {"call_horse", {"horsecalled", "CallHorseButton"}},
+      {"move_forward", {"TouchForward"}},
+      {"move_back", {"TouchBack"}},
+      {"turn_left", {"TouchLeft"}},
+      {"turn_right", {"TouchRight"}},
+      {"walk", {"TouchWalk"}},
   };
   return t;
 }

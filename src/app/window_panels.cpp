@@ -59,8 +59,8 @@ std::string WindowPanels::prompt_line(const WindowSettings& s) {
   const KeyBindings& b = s.bindings;
   return fmt::format(
       "{}{}{}{} move   {} jump   {} sprint   {} fire   {} mount/talk   {} call horse   Esc pause",
-      b.key_for("move_forward"), b.key_for("move_left"), b.key_for("move_back"),
-      b.key_for("move_right"), b.key_for("jump"), b.key_for("sprint"), b.key_for("fire"),
+      b.key_for("move_forward"), b.key_for("turn_left"), b.key_for("move_back"),
+      b.key_for("turn_right"), b.key_for("jump"), b.key_for("sprint"), b.key_for("fire"),
       b.key_for("mount"), b.key_for("call_horse"));
 }
 

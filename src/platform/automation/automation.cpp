@@ -261,6 +261,13 @@ void ScriptRunner::exec(const Args& a) {
   auto need = [&](size_t n, const char* usage) {
     if (a.size() != n) syntax(std::string("usage: ") + usage);
   };
+  // A command of two words ("hold action") comes before the one-word command it extends.
+  if (a.size() >= 2)
+    if (auto it = commands().find(cmd + " " + a[1].text); it != commands().end()) {
+      if (!it->second.pre_scene) ensure_booted();
+      it->second.fn(*this, a);
+      return;
+    }
   if (cmd == "advance") {
     need(2, "advance SECONDS");
     advance(parse_value(a[1]).as_double());

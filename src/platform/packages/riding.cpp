@@ -4,6 +4,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
+#include "platform/packages/locomotion.h"
 #include "platform/world/collider.h"
 #include "platform/world/physics.h"
 #include "platform/world/rigidbody.h"
@@ -191,7 +192,16 @@ void Rider::call_stored_mount() {
   Mount* m = found_.get();
   if (!m || is_riding()) return;
   GameObject& me = game_object();
+  // A mount that walks comes along the navigation mesh; without a way there it is brought.
+  if (auto* motor = m->game_object().get_component<MountMotor>()) {
+    if (motor->come_to(me.position())) {
+      transcript_note("riding", fmt::format("{} calls {}", me.path(), m->game_object().path()));
+      return;
+    }
+  }
   m->game_object().set_position(me.position() + me.right() * 1.5f);
+  transcript_note("riding", fmt::format("{} brings {} (no way on the navigation mesh)", me.path(),
+                                        m->game_object().path()));
 }
 
 void Rider::seat() {

@@ -6,7 +6,7 @@
 namespace prairie {
 
 namespace {
-PhysicsWorld* world() {
+PhysicsWorld* body_world() {
   return Engine::has_current() ? engine().system<PhysicsWorld>() : nullptr;
 }
 }  // namespace
@@ -23,31 +23,31 @@ void Rigidbody::bind(ClassBuilder<Rigidbody>& b) {
 PRAIRIE_TYPE(Rigidbody)
 
 void Rigidbody::on_enable() {
-  if (auto* w = world()) w->add(*this);
+  if (auto* w = body_world()) w->add(*this);
 }
 
 void Rigidbody::on_disable() {
-  if (auto* w = world()) w->remove(*this);
+  if (auto* w = body_world()) w->remove(*this);
 }
 
 Rigidbody::~Rigidbody() {
   if (in_world_)
-    if (auto* w = world()) w->remove(*this, false);
+    if (auto* w = body_world()) w->remove(*this, false);
 }
 
 void Rigidbody::add_impulse(glm::vec3 impulse) {
-  if (auto* w = world(); w && in_world_)
+  if (auto* w = body_world(); w && in_world_)
     w->apply_impulse(*this, impulse, false);
   else if (!is_kinematic)
     velocity += impulse / (mass > 1e-4f ? mass : 1e-4f);
 }
 
 void Rigidbody::add_angular_impulse(glm::vec3 impulse) {
-  if (auto* w = world(); w && in_world_) w->apply_impulse(*this, impulse, true);
+  if (auto* w = body_world(); w && in_world_) w->apply_impulse(*this, impulse, true);
 }
 
 bool Rigidbody::is_sleeping() const {
-  auto* w = world();
+  auto* w = body_world();
   return w && in_world_ && w->sleeping(*this);
 }
 

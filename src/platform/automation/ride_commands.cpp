@@ -1,0 +1,136 @@
+// Automation commands for walking and riding: the game's actions pressed and held through the
+// input layer, the camera turned, and expectations on speed, gait and ground. Documented in
+// the README under "Script commands: walking and riding".
+#include <cmath>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+
+#include "platform/automation/automation.h"
+#include "platform/packages/game_actions.h"
+#include "platform/packages/locomotion.h"
+#include "platform/packages/riding.h"
+#include "platform/world/physics.h"
+
+namespace prairie {
+namespace {
+
+float ride_number(ScriptRunner& r, const ScriptToken& t) {
+  Value v = r.parse_value(t);
+  if (!v.is_number()) r.syntax("expected a number, got '" + t.text + "'");
+  return static_cast<float>(v.as_double());
+}
+
+const GameAction& action_named(ScriptRunner& r, const std::string& name) {
+  if (const GameAction* a = find_game_action(name)) return *a;
+  std::string known;
+  for (auto& a : game_actions()) known += std::string(known.empty() ? "" : ", ") + a.name;
+  r.syntax(fmt::format("no action named '{}' (actions: {})", name, known));
+}
+
+void press_action(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 3 || a[1].text != "action") r.syntax("usage: press action NAME");
+  const GameAction& act = action_named(r, a[2].text);
+  r.engine().input().queue_key_tap(act.default_key);
+  r.note("press", act.name);
+}
+
+void hold_action(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 4) r.syntax("usage: hold action NAME[+NAME...] SECONDS");
+  std::vector<const GameAction*> held;
+  std::stringstream names(a[2].text);
+  for (std::string n; std::getline(names, n, '+');) held.push_back(&action_named(r, n));
+  float s = ride_number(r, a[3]);
+  if (s < 0) r.syntax("a hold lasts 0 seconds or more");
+  Input& in = r.engine().input();
+  for (auto* act : held) in.queue_key(act->default_key, true);
+  r.note("hold", fmt::format("{} for {}", a[2].text, a[3].text));
+  r.advance(s);
+  for (auto* act : held) in.queue_key(act->default_key, false);
+}
+
+void look(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 3) r.syntax("usage: look X Y");
+  Input& in = r.engine().input();
+  in.queue_axis("Look X", ride_number(r, a[1]));
+  in.queue_axis("Look Y", ride_number(r, a[2]));
+}
+
+// What moves an object: a mount's motor, the mount of a rider on it, or its foot motor.
+struct Moving {
+  MountMotor* mount = nullptr;
+  FootMotor* foot = nullptr;
+};
+
+Moving moving(ScriptRunner& r, const std::string& ref) {
+  GameObject* g = r.resolve_ref(ref);
+  Moving m;
+  if ((m.mount = g->get_component<MountMotor>())) return m;
+  if (Rider* rider = g->get_component<Rider>(); rider && rider->is_riding() && rider->mount())
+    if ((m.mount = rider->mount()->game_object().get_component<MountMotor>())) return m;
+  if ((m.foot = g->get_component<FootMotor>())) return m;
+  r.fail(ref + " has no foot motor or mount motor, and rides nothing that has one");
+}
+
+void expect_speed(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 5 || (a[3].text != ">" && a[3].text != "<"))
+    r.syntax("usage: expect speed REF > X | expect speed REF < X");
+  float x = ride_number(r, a[4]);
+  Moving m = moving(r, a[2].text);
+  float have = m.mount ? m.mount->ground_speed() : m.foot->ground_speed();
+  bool ok = a[3].text == ">" ? have > x : have < x;
+  if (!ok) r.fail(fmt::format("found {:.2f} m/s", have));
+}
+
+void expect_gait(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 4) r.syntax("usage: expect gait REF stand|walk|trot|canter|gallop");
+  auto want = gait_from_name(a[3].text);
+  if (!want) r.syntax("no gait named '" + a[3].text + "' (stand, walk, trot, canter, gallop)");
+  Moving m = moving(r, a[2].text);
+  if (!m.mount) r.fail(a[2].text + " is on foot: gaits are a mount's");
+  if (m.mount->gait() != *want)
+    r.fail(fmt::format("found {} at {:.2f} m/s", gait_name(m.mount->gait()), m.mount->speed()));
+}
+
+void expect_grounded(ScriptRunner& r, const ScriptRunner::Args& a) {
+  bool want = a[1].text == "grounded";
+  if (a.size() != 3) r.syntax(fmt::format("usage: expect {} REF", a[1].text));
+  Moving m = moving(r, a[2].text);
+  bool g = m.mount ? m.mount->grounded() : m.foot->grounded();
+  if (g != want) r.fail(g ? "found it on the ground" : "found it in the air");
+}
+
+// Nothing solid straight above the point, within D metres.
+void expect_above_ground(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 3 && a.size() != 4) r.syntax("usage: expect above-ground REF [D]");
+  GameObject* g = r.resolve_ref(a[2].text);
+  float d = a.size() == 4 ? ride_number(r, a[3]) : 0;
+  auto* world = r.engine().system<PhysicsWorld>();
+  if (!world) r.fail("there is no physics world");
+  glm::vec3 p = g->position();
+  // From high above, the first solid surface over the point must lie below it.
+  const float top = 2000;
+  auto hit = world->raycast(glm::vec3(p.x, top, p.z), glm::vec3(0, -1, 0), 2 * top,
+                            kDefaultRaycastLayers, QueryTriggers::kIgnore);
+  if (!hit) return;
+  if (hit->point.y + d > p.y)
+    r.fail(fmt::format("found it at height {:.2f} under {} at {:.2f}", p.y,
+                       hit->game_object() ? hit->game_object()->path() : std::string("?"),
+                       hit->point.y));
+}
+
+[[maybe_unused]] const bool ride_commands_registered = [] {
+  ScriptRunner::add_command("press", press_action);
+  ScriptRunner::add_command("hold action", hold_action);
+  ScriptRunner::add_command("look", look);
+  ScriptRunner::add_expect("speed", expect_speed);
+  ScriptRunner::add_expect("gait", expect_gait);
+  ScriptRunner::add_expect("grounded", expect_grounded);
+  ScriptRunner::add_expect("airborne", expect_grounded);
+  ScriptRunner::add_expect("above-ground", expect_above_ground);
+  return true;
+}();
+
+}  // namespace
+}  // namespace prairie
