@@ -1,8 +1,19 @@
 #include "platform/world/navigation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -10,6 +21,7 @@
 #include <DetourNavMeshQuery.h>
 #include <DetourPathCorridor.h>
 #include <Recast.h>
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "platform/world/collider.h"
@@ -28,10 +40,13 @@ namespace {
 
 constexpr int kMaxPath = 1024;
 constexpr int kMaxCorners = 16;
-constexpr int kMaxNodes = 8192;
+constexpr int kMaxNodes = 16384;
 const float kAgentExtents[3] = {2, 4, 2};
 const float kTargetExtents[3] = {5, 10, 5};
 constexpr unsigned short kWalkFlag = 1;
+constexpr char kCacheMagic[8] = {'P', 'R', 'A', 'I', 'R', 'N', 'A', 'V'};
+constexpr uint32_t kCacheFormat = 1;  // raise when the bake or the file changes
+constexpr size_t kCacheKeep = 32;     // baked meshes kept; the least recently used go first
 
 // Recast's pieces, freed together.
 struct TileBuild {
@@ -49,6 +64,14 @@ struct TileBuild {
   }
 };
 
+// One tile's result, made on a worker thread and added to the mesh on the caller's.
+struct TileResult {
+  unsigned char* data = nullptr;
+  int size = 0;
+  int polygons = 0;
+  bool too_many = false;
+};
+
 int next_pow2(int v) {
   int p = 1;
   while (p < v) p <<= 1;
@@ -60,7 +83,81 @@ int ilog2(int v) {
   return r;
 }
 
+// A 64-bit hash over words, for cache keys and file checksums (not for security).
+struct Hasher {
+  uint64_t h = 0x9e3779b97f4a7c15ull;
+  void mix(uint64_t w) {
+    h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      mix(w);
+    }
+    uint64_t tail = n;
+    for (; i < n; ++i) tail = (tail << 8) | b[i];
+    mix(tail);
+  }
+  template <class T>
+  void put(const T& v) {
+    bytes(&v, sizeof v);
+  }
+};
+
+// Walkable where the input says so and the slope allows, else an obstacle that still blocks.
+void mark_areas(const float* verts, const int* tris, size_t nt, bool walk, float max_slope_deg,
+                std::vector<unsigned char>& areas) {
+  float limit = std::cos(glm::radians(max_slope_deg));
+  for (size_t i = 0; i < nt; ++i) {
+    unsigned char a = RC_NULL_AREA;
+    if (walk) {
+      const float* v0 = &verts[tris[3 * i] * 3];
+      const float* v1 = &verts[tris[3 * i + 1] * 3];
+      const float* v2 = &verts[tris[3 * i + 2] * 3];
+      glm::vec3 e0(v1[0] - v0[0], v1[1] - v0[1], v1[2] - v0[2]);
+      glm::vec3 e1(v2[0] - v0[0], v2[1] - v0[1], v2[2] - v0[2]);
+      glm::vec3 n = glm::cross(e0, e1);
+      float len = glm::length(n);
+      if (len > 0 && n.y / len > limit) a = RC_WALKABLE_AREA;
+    }
+    areas.push_back(a);
+  }
+}
+
 }  // namespace
+
+uint64_t NavInput::key(const NavBuildSettings& s) const {
+  Hasher k;
+  k.put(kCacheFormat);
+  k.put(sizeof(dtPolyRef));
+  k.put(s.cell_size);
+  k.put(s.cell_height);
+  k.put(s.agent_height);
+  k.put(s.agent_radius);
+  k.put(s.max_climb);
+  k.put(s.max_slope_deg);
+  k.put(s.tile_cells);
+  k.put(vertices.size());
+  k.bytes(vertices.data(), vertices.size() * sizeof(glm::vec3));
+  k.put(triangles.size());
+  k.bytes(triangles.data(), triangles.size() * sizeof(int));
+  std::vector<unsigned char> w(walkable.begin(), walkable.end());
+  k.bytes(w.data(), w.size());
+  for (const Ground& g : terrains) {
+    k.put(g.walkable);
+    k.put(g.terrain->origin());
+    k.put(g.terrain->columns());
+    k.put(g.terrain->rows());
+    k.put(g.terrain->cell());
+    k.bytes(g.terrain->samples().data(), g.terrain->samples().size() * sizeof(float));
+  }
+  return k.h;
+}
 
 float NavPath::length() const {
   float l = 0;
@@ -74,44 +171,102 @@ NavMesh::NavMesh() : filter_(std::make_unique<dtQueryFilter>()) {
 }
 
 NavMesh::~NavMesh() {
-  dtFreeNavMeshQuery(query_);
-  dtFreeNavMesh(mesh_);
+  clear();
 }
 
-bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles,
-                    const std::vector<bool>& walkable, const NavBuildSettings& s) {
+void NavMesh::clear() {
   dtFreeNavMeshQuery(query_);
   dtFreeNavMesh(mesh_);
   query_ = nullptr;
   mesh_ = nullptr;
   polygons_ = 0;
-  size_t nt = triangles.size() / 3;
-  if (vertices.empty() || nt == 0 || walkable.size() != nt) return false;
-  if (std::none_of(walkable.begin(), walkable.end(), [](bool w) { return w; })) return false;
+}
+
+int NavMesh::tile_count() const {
+  if (!mesh_) return 0;
+  int n = 0;
+  const dtNavMesh* m = mesh_;
+  for (int i = 0; i < m->getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m->getTile(i); t && t->header) ++n;
+  return n;
+}
+
+bool NavMesh::start(const float* bmin, int tiles_x, int tiles_z, float tile_width) {
+  int tile_bits = std::min(ilog2(next_pow2(tiles_x * tiles_z)), 14);
+  dtNavMeshParams params{};
+  dtVcopy(params.orig, bmin);
+  params.tileWidth = tile_width;
+  params.tileHeight = tile_width;
+  params.maxTiles = 1 << tile_bits;
+  params.maxPolys = 1 << (22 - tile_bits);
+  if (tiles_x * tiles_z > params.maxTiles) {
+    spdlog::error("navigation: the walkable area needs {} tiles, more than the {} a mesh can hold",
+                  tiles_x * tiles_z, params.maxTiles);
+    return false;
+  }
+  mesh_ = dtAllocNavMesh();
+  if (!mesh_ || dtStatusFailed(mesh_->init(&params))) {
+    spdlog::error("navigation: could not start a navigation mesh");
+    return false;
+  }
+  return true;
+}
+
+bool NavMesh::finish() {
+  query_ = dtAllocNavMeshQuery();
+  if (!query_ || dtStatusFailed(query_->init(mesh_, kMaxNodes))) {
+    polygons_ = 0;
+    return false;
+  }
+  return polygons_ > 0;
+}
+
+bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles,
+                    const std::vector<bool>& walkable, const NavBuildSettings& s) {
+  NavInput in;
+  in.vertices = vertices;
+  in.triangles = triangles;
+  in.walkable = walkable;
+  return build(in, s);
+}
+
+bool NavMesh::build(const NavInput& in, const NavBuildSettings& s,
+                    const std::function<void(float)>& progress, int threads) {
+  clear();
+  size_t nt = in.triangles.size() / 3;
+  if (in.walkable.size() != nt || in.triangles.size() % 3 != 0) return false;
+  for (int i : in.triangles)
+    if (i < 0 || static_cast<size_t>(i) >= in.vertices.size()) {
+      spdlog::error("navigation: a triangle names vertex {} of {}; nothing is baked", i,
+                    in.vertices.size());
+      return false;
+    }
+  bool any = std::any_of(in.walkable.begin(), in.walkable.end(), [](bool w) { return w; });
+  for (auto& g : in.terrains) any = any || (g.walkable && g.terrain->columns() >= 2);
+  if (!any || !(s.cell_size > 0) || !(s.cell_height > 0) || s.tile_cells < 8) return false;
 
   std::vector<float> verts;
-  verts.reserve(vertices.size() * 3);
-  for (auto& v : vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
-  int nv = static_cast<int>(vertices.size());
-  float bmin[3], bmax[3];
-  rcCalcBounds(verts.data(), nv, bmin, bmax);
-
-  rcContext ctx(false);
-  // Walkable triangles by slope; obstacles stay null area but still block.
-  std::vector<unsigned char> areas(nt, RC_NULL_AREA);
-  {
-    std::vector<int> idx;
-    std::vector<size_t> which;
-    for (size_t i = 0; i < nt; ++i)
-      if (walkable[i]) {
-        idx.insert(idx.end(), triangles.begin() + 3 * i, triangles.begin() + 3 * i + 3);
-        which.push_back(i);
-      }
-    std::vector<unsigned char> wa(which.size(), 0);
-    rcMarkWalkableTriangles(&ctx, s.max_slope_deg, verts.data(), nv, idx.data(),
-                            static_cast<int>(which.size()), wa.data());
-    for (size_t k = 0; k < which.size(); ++k) areas[which[k]] = wa[k];
+  verts.reserve(in.vertices.size() * 3);
+  for (auto& v : in.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
+  float bmin[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, bmax[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  auto grow = [&](glm::vec3 p) {
+    for (int k = 0; k < 3; ++k) {
+      bmin[k] = std::min(bmin[k], p[k]);
+      bmax[k] = std::max(bmax[k], p[k]);
+    }
+  };
+  for (auto& v : in.vertices) grow(v);
+  for (auto& g : in.terrains) {
+    if (g.terrain->columns() < 2) continue;
+    glm::vec3 o = g.terrain->origin();
+    glm::vec2 far = glm::vec2(g.terrain->columns() - 1, g.terrain->rows() - 1) * g.terrain->cell();
+    grow({o.x, o.y + g.terrain->min_height(), o.z});
+    grow({o.x + far.x, o.y + g.terrain->max_height(), o.z + far.y});
   }
+  std::vector<unsigned char> areas;
+  areas.reserve(nt);
+  for (size_t i = 0; i < nt; ++i)
+    mark_areas(verts.data(), &in.triangles[3 * i], 1, in.walkable[i], s.max_slope_deg, areas);
 
   rcConfig cfg{};
   cfg.cs = s.cell_size;
@@ -134,113 +289,295 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
 
   int gw = 0, gh = 0;
   rcCalcGridSize(bmin, bmax, cfg.cs, &gw, &gh);
-  int tw = (gw + cfg.tileSize - 1) / cfg.tileSize, th = (gh + cfg.tileSize - 1) / cfg.tileSize;
-  int tile_bits = std::min(ilog2(next_pow2(tw * th)), 14);
-  int poly_bits = 22 - tile_bits;
-  dtNavMeshParams params{};
-  dtVcopy(params.orig, bmin);
-  params.tileWidth = cfg.tileSize * cfg.cs;
-  params.tileHeight = cfg.tileSize * cfg.cs;
-  params.maxTiles = 1 << tile_bits;
-  params.maxPolys = 1 << poly_bits;
-  if (tw * th > params.maxTiles) {
-    spdlog::error("navigation: the walkable area needs {} tiles, more than the {} a mesh can hold",
-                  tw * th, params.maxTiles);
-    return false;
-  }
-  mesh_ = dtAllocNavMesh();
-  if (!mesh_ || dtStatusFailed(mesh_->init(&params))) {
-    spdlog::error("navigation: could not start a navigation mesh");
-    return false;
+  int tw = std::max(1, (gw + cfg.tileSize - 1) / cfg.tileSize);
+  int th = std::max(1, (gh + cfg.tileSize - 1) / cfg.tileSize);
+  float tcs = cfg.tileSize * cfg.cs;
+  float border = cfg.borderSize * cfg.cs;
+  if (!start(bmin, tw, th, tcs)) return false;
+
+  // Which triangles reach into which tile (with its border).
+  std::vector<std::vector<int>> bucket(static_cast<size_t>(tw) * th);
+  for (size_t i = 0; i < nt; ++i) {
+    float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+    for (int k = 0; k < 3; ++k) {
+      const glm::vec3& v = in.vertices[in.triangles[3 * i + k]];
+      lo[0] = std::min(lo[0], v.x);
+      lo[1] = std::min(lo[1], v.z);
+      hi[0] = std::max(hi[0], v.x);
+      hi[1] = std::max(hi[1], v.z);
+    }
+    int x0 = std::clamp(static_cast<int>(std::floor((lo[0] - bmin[0] - border) / tcs)), 0, tw - 1);
+    int x1 = std::clamp(static_cast<int>(std::floor((hi[0] - bmin[0] + border) / tcs)), 0, tw - 1);
+    int z0 = std::clamp(static_cast<int>(std::floor((lo[1] - bmin[2] - border) / tcs)), 0, th - 1);
+    int z1 = std::clamp(static_cast<int>(std::floor((hi[1] - bmin[2] + border) / tcs)), 0, th - 1);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x)
+        bucket[static_cast<size_t>(z) * tw + x].push_back(static_cast<int>(i));
   }
 
-  float tcs = cfg.tileSize * cfg.cs;
-  for (int ty = 0; ty < th; ++ty)
-    for (int tx = 0; tx < tw; ++tx) {
-      TileBuild b;
-      float tmin[3] = {bmin[0] + tx * tcs, bmin[1], bmin[2] + ty * tcs};
-      float tmax[3] = {bmin[0] + (tx + 1) * tcs, bmax[1], bmin[2] + (ty + 1) * tcs};
-      tmin[0] -= cfg.borderSize * cfg.cs;
-      tmin[2] -= cfg.borderSize * cfg.cs;
-      tmax[0] += cfg.borderSize * cfg.cs;
-      tmax[2] += cfg.borderSize * cfg.cs;
-      rcConfig tc = cfg;
-      dtVcopy(tc.bmin, tmin);
-      dtVcopy(tc.bmax, tmax);
-      b.hf = rcAllocHeightfield();
-      if (!rcCreateHeightfield(&ctx, *b.hf, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
-        continue;
-      if (!rcRasterizeTriangles(&ctx, verts.data(), nv, triangles.data(), areas.data(),
-                                static_cast<int>(nt), *b.hf, tc.walkableClimb))
-        continue;
-      rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *b.hf);
-      rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *b.hf);
-      rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *b.hf);
-      b.chf = rcAllocCompactHeightfield();
-      if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *b.hf, *b.chf))
-        continue;
-      if (b.chf->spanCount == 0) continue;
-      if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *b.chf)) continue;
-      if (!rcBuildDistanceField(&ctx, *b.chf)) continue;
-      if (!rcBuildRegions(&ctx, *b.chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea))
-        continue;
-      b.cset = rcAllocContourSet();
-      if (!rcBuildContours(&ctx, *b.chf, tc.maxSimplificationError, tc.maxEdgeLen, *b.cset))
-        continue;
-      if (b.cset->nconts == 0) continue;
-      b.pmesh = rcAllocPolyMesh();
-      if (!rcBuildPolyMesh(&ctx, *b.cset, tc.maxVertsPerPoly, *b.pmesh)) continue;
-      b.dmesh = rcAllocPolyMeshDetail();
-      if (!rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, tc.detailSampleDist,
-                                 tc.detailSampleMaxError, *b.dmesh))
-        continue;
-      if (b.pmesh->npolys == 0) continue;
-      for (int i = 0; i < b.pmesh->npolys; ++i) {
-        b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-        if (b.pmesh->areas[i] == RC_WALKABLE_AREA) b.pmesh->areas[i] = 0;
+  auto bake_tile = [&](int tx, int ty, TileResult& out) {
+    rcContext ctx(false);
+    TileBuild b;
+    rcConfig tc = cfg;
+    tc.bmin[0] = bmin[0] + tx * tcs - border;
+    tc.bmin[1] = bmin[1];
+    tc.bmin[2] = bmin[2] + ty * tcs - border;
+    tc.bmax[0] = bmin[0] + (tx + 1) * tcs + border;
+    tc.bmax[1] = bmax[1];
+    tc.bmax[2] = bmin[2] + (ty + 1) * tcs + border;
+    b.hf = rcAllocHeightfield();
+    if (!b.hf ||
+        !rcCreateHeightfield(&ctx, *b.hf, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
+      return;
+    const std::vector<int>& mine = bucket[static_cast<size_t>(ty) * tw + tx];
+    if (!mine.empty()) {
+      std::vector<int> tris;
+      std::vector<unsigned char> a;
+      tris.reserve(mine.size() * 3);
+      a.reserve(mine.size());
+      for (int i : mine) {
+        tris.insert(tris.end(), in.triangles.begin() + 3 * i, in.triangles.begin() + 3 * i + 3);
+        a.push_back(areas[i]);
       }
-      dtNavMeshCreateParams p{};
-      p.verts = b.pmesh->verts;
-      p.vertCount = b.pmesh->nverts;
-      p.polys = b.pmesh->polys;
-      p.polyAreas = b.pmesh->areas;
-      p.polyFlags = b.pmesh->flags;
-      p.polyCount = b.pmesh->npolys;
-      p.nvp = b.pmesh->nvp;
-      p.detailMeshes = b.dmesh->meshes;
-      p.detailVerts = b.dmesh->verts;
-      p.detailVertsCount = b.dmesh->nverts;
-      p.detailTris = b.dmesh->tris;
-      p.detailTriCount = b.dmesh->ntris;
-      p.walkableHeight = s.agent_height;
-      p.walkableRadius = s.agent_radius;
-      p.walkableClimb = s.max_climb;
-      p.tileX = tx;
-      p.tileY = ty;
-      p.tileLayer = 0;
-      dtVcopy(p.bmin, b.pmesh->bmin);
-      dtVcopy(p.bmax, b.pmesh->bmax);
-      p.cs = tc.cs;
-      p.ch = tc.ch;
-      p.buildBvTree = true;
-      unsigned char* data = nullptr;
-      int size = 0;
-      if (!dtCreateNavMeshData(&p, &data, &size)) {
-        spdlog::warn("navigation: tile {},{} has too many polygons and is left out", tx, ty);
-        continue;
-      }
-      if (dtStatusFailed(mesh_->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(data);
-        continue;
-      }
-      polygons_ += b.pmesh->npolys;
+      if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(in.vertices.size()),
+                                tris.data(), a.data(), static_cast<int>(a.size()), *b.hf,
+                                tc.walkableClimb))
+        return;
     }
-  query_ = dtAllocNavMeshQuery();
-  if (!query_ || dtStatusFailed(query_->init(mesh_, kMaxNodes))) {
-    polygons_ = 0;
-    return false;
+    for (auto& g : in.terrains) {
+      std::vector<glm::vec3> tv;
+      std::vector<int> tt;
+      g.terrain->triangles({tc.bmin[0], tc.bmin[2]}, {tc.bmax[0], tc.bmax[2]}, tv, tt);
+      if (tt.empty()) continue;
+      std::vector<unsigned char> a;
+      a.reserve(tt.size() / 3);
+      const float* fv = &tv[0].x;
+      mark_areas(fv, tt.data(), tt.size() / 3, g.walkable, s.max_slope_deg, a);
+      if (!rcRasterizeTriangles(&ctx, fv, static_cast<int>(tv.size()), tt.data(), a.data(),
+                                static_cast<int>(a.size()), *b.hf, tc.walkableClimb))
+        return;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *b.hf);
+    rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *b.hf);
+    rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *b.hf);
+    b.chf = rcAllocCompactHeightfield();
+    if (!b.chf ||
+        !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *b.hf, *b.chf))
+      return;
+    if (b.chf->spanCount == 0) return;
+    if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *b.chf)) return;
+    if (!rcBuildDistanceField(&ctx, *b.chf)) return;
+    if (!rcBuildRegions(&ctx, *b.chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea)) return;
+    b.cset = rcAllocContourSet();
+    if (!b.cset ||
+        !rcBuildContours(&ctx, *b.chf, tc.maxSimplificationError, tc.maxEdgeLen, *b.cset))
+      return;
+    if (b.cset->nconts == 0) return;
+    b.pmesh = rcAllocPolyMesh();
+    if (!b.pmesh || !rcBuildPolyMesh(&ctx, *b.cset, tc.maxVertsPerPoly, *b.pmesh)) return;
+    b.dmesh = rcAllocPolyMeshDetail();
+    if (!b.dmesh || !rcBuildPolyMeshDetail(&ctx, *b.pmesh, *b.chf, tc.detailSampleDist,
+                                           tc.detailSampleMaxError, *b.dmesh))
+      return;
+    if (b.pmesh->npolys == 0) return;
+    for (int i = 0; i < b.pmesh->npolys; ++i) {
+      b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+      if (b.pmesh->areas[i] == RC_WALKABLE_AREA) b.pmesh->areas[i] = 0;
+    }
+    dtNavMeshCreateParams p{};
+    p.verts = b.pmesh->verts;
+    p.vertCount = b.pmesh->nverts;
+    p.polys = b.pmesh->polys;
+    p.polyAreas = b.pmesh->areas;
+    p.polyFlags = b.pmesh->flags;
+    p.polyCount = b.pmesh->npolys;
+    p.nvp = b.pmesh->nvp;
+    p.detailMeshes = b.dmesh->meshes;
+    p.detailVerts = b.dmesh->verts;
+    p.detailVertsCount = b.dmesh->nverts;
+    p.detailTris = b.dmesh->tris;
+    p.detailTriCount = b.dmesh->ntris;
+    p.walkableHeight = s.agent_height;
+    p.walkableRadius = s.agent_radius;
+    p.walkableClimb = s.max_climb;
+    p.tileX = tx;
+    p.tileY = ty;
+    p.tileLayer = 0;
+    dtVcopy(p.bmin, b.pmesh->bmin);
+    dtVcopy(p.bmax, b.pmesh->bmax);
+    p.cs = tc.cs;
+    p.ch = tc.ch;
+    p.buildBvTree = true;
+    if (!dtCreateNavMeshData(&p, &out.data, &out.size)) {
+      out.too_many = true;
+      return;
+    }
+    out.polygons = b.pmesh->npolys;
+  };
+
+  // Tiles are independent: workers take the next one until none are left, and the caller
+  // hears the progress as they finish.
+  int total = tw * th;
+  std::vector<TileResult> results(static_cast<size_t>(total));
+  std::atomic<int> next{0};
+  int done = 0;
+  std::mutex lock;
+  std::condition_variable finished;
+  auto work = [&] {
+    for (int k; (k = next.fetch_add(1)) < total;) {
+      try {
+        bake_tile(k % tw, k / tw, results[static_cast<size_t>(k)]);
+      } catch (const std::bad_alloc&) {
+        results[static_cast<size_t>(k)] = {};
+      }
+      std::lock_guard<std::mutex> g(lock);
+      ++done;
+      finished.notify_one();
+    }
+  };
+  int n = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+  n = std::clamp(n, 1, std::min(8, total));
+  std::vector<std::thread> pool;
+  if (n == 1) {
+    work();
+  } else {
+    for (int i = 0; i < n; ++i) pool.emplace_back(work);
+    std::unique_lock<std::mutex> g(lock);
+    int told = -1;
+    while (done < total) {
+      if (done != told) {
+        told = done;
+        if (progress) {
+          g.unlock();
+          progress(static_cast<float>(told) / total);
+          g.lock();
+        }
+      }
+      finished.wait(g, [&] { return done != told; });
+    }
   }
-  return polygons_ > 0;
+  for (auto& t : pool) t.join();
+  if (progress) progress(1);
+
+  for (int k = 0; k < total; ++k) {
+    TileResult& r = results[static_cast<size_t>(k)];
+    if (r.too_many)
+      spdlog::warn("navigation: tile {},{} has too many polygons and is left out", k % tw, k / tw);
+    if (!r.data) continue;
+    if (dtStatusFailed(mesh_->addTile(r.data, r.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(r.data);
+      continue;
+    }
+    polygons_ += r.polygons;
+  }
+  return finish();
+}
+
+// ---- the cache file -------------------------------------------------------------------------
+//   magic, format, size of a polygon reference, key, mesh parameters, polygons, tiles,
+//   checksum of what follows; then each tile: its size and its bytes.
+
+bool NavMesh::save(const std::string& path, uint64_t key) const {
+  if (!mesh_) return false;
+  std::vector<unsigned char> body;
+  int tiles = 0;
+  const dtNavMesh* m = mesh_;
+  for (int i = 0; i < m->getMaxTiles(); ++i) {
+    const dtMeshTile* t = m->getTile(i);
+    if (!t || !t->header || !t->dataSize) continue;
+    int32_t size = t->dataSize;
+    const auto* sz = reinterpret_cast<const unsigned char*>(&size);
+    body.insert(body.end(), sz, sz + sizeof size);
+    body.insert(body.end(), t->data, t->data + t->dataSize);
+    ++tiles;
+  }
+  Hasher sum;
+  sum.bytes(body.data(), body.size());
+  std::string tmp =
+      path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xffffff) + "-" +
+      std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0xffff);
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    uint32_t ref = sizeof(dtPolyRef);
+    int32_t polys = polygons_;
+    f.write(kCacheMagic, sizeof kCacheMagic);
+    f.write(reinterpret_cast<const char*>(&kCacheFormat), sizeof kCacheFormat);
+    f.write(reinterpret_cast<const char*>(&ref), sizeof ref);
+    f.write(reinterpret_cast<const char*>(&key), sizeof key);
+    f.write(reinterpret_cast<const char*>(m->getParams()), sizeof(dtNavMeshParams));
+    f.write(reinterpret_cast<const char*>(&polys), sizeof polys);
+    f.write(reinterpret_cast<const char*>(&tiles), sizeof tiles);
+    f.write(reinterpret_cast<const char*>(&sum.h), sizeof sum.h);
+    f.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+    if (!f.flush()) {
+      f.close();
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+  return !ec;
+}
+
+bool NavMesh::load(const std::string& path, uint64_t key, std::string* why) {
+  clear();
+  auto fail = [&](const char* reason) {
+    clear();
+    if (why) *why = reason;
+    return false;
+  };
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return fail("cannot open it");
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)),
+                               std::istreambuf_iterator<char>());
+  size_t head = sizeof kCacheMagic + 8 + 8 + sizeof(dtNavMeshParams) + 8 + 8;
+  if (b.size() < head || std::memcmp(b.data(), kCacheMagic, sizeof kCacheMagic) != 0)
+    return fail("not a baked navigation mesh");
+  size_t at = sizeof kCacheMagic;
+  auto take = [&](void* out, size_t n) {
+    std::memcpy(out, &b[at], n);
+    at += n;
+  };
+  uint32_t format = 0, ref = 0;
+  uint64_t stored = 0, sum = 0;
+  dtNavMeshParams params{};
+  int32_t polys = 0, tiles = 0;
+  take(&format, 4);
+  take(&ref, 4);
+  take(&stored, 8);
+  take(&params, sizeof params);
+  take(&polys, 4);
+  take(&tiles, 4);
+  take(&sum, 8);
+  if (format != kCacheFormat || ref != sizeof(dtPolyRef)) return fail("made by another version");
+  if (stored != key) return fail("baked from other inputs");
+  Hasher check;
+  check.bytes(&b[at], b.size() - at);
+  if (check.h != sum) return fail("damaged (checksum mismatch)");
+  if (tiles < 0 || params.maxTiles <= 0 || tiles > params.maxTiles || params.maxTiles > (1 << 14))
+    return fail("damaged (tile count)");
+  mesh_ = dtAllocNavMesh();
+  if (!mesh_ || dtStatusFailed(mesh_->init(&params))) return fail("its parameters are refused");
+  for (int i = 0; i < tiles; ++i) {
+    int32_t size = 0;
+    if (b.size() - at < sizeof size) return fail("damaged (short)");
+    take(&size, sizeof size);
+    if (size <= 0 || static_cast<size_t>(size) > b.size() - at) return fail("damaged (tile size)");
+    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+    if (!data) return fail("out of memory");
+    take(data, static_cast<size_t>(size));
+    if (dtStatusFailed(mesh_->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      return fail("a tile is refused");
+    }
+  }
+  if (at != b.size()) return fail("damaged (trailing bytes)");
+  polygons_ = polys;
+  if (!finish()) return fail("it holds no walkable polygon");
+  return true;
 }
 
 std::optional<glm::vec3> NavMesh::nearest_point(glm::vec3 p, float max_distance) const {
@@ -496,13 +833,7 @@ void add_collider(const Collider& c, bool walk, std::vector<glm::vec3>& v, std::
       w.push_back(walk);
     }
   };
-  if (auto* tr = dynamic_cast<const Terrain*>(&c)) {
-    size_t first = t.size();
-    glm::vec3 o = tr->origin();
-    glm::vec2 far = glm::vec2(tr->columns(), tr->rows()) * tr->cell();
-    tr->triangles({o.x, o.z}, glm::vec2(o.x, o.z) + far, v, t);
-    w.resize(w.size() + (t.size() - first) / 3, walk);
-  } else if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
     box(glm::abs(b->size) * 0.5f);
   } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
     box(glm::vec3(std::abs(s->radius)));
@@ -526,6 +857,22 @@ void add_collider(const Collider& c, bool walk, std::vector<glm::vec3>& v, std::
   }
 }
 
+// Keeps the most recently used baked meshes, so edited scenes do not fill the disk.
+void prune_cache(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<std::pair<fs::file_time_type, fs::path>> found;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.rfind("navmesh-", 0) == 0 && it->path().extension() == ".bin")
+      found.emplace_back(fs::last_write_time(it->path(), ec), it->path());
+  }
+  if (found.size() <= kCacheKeep) return;
+  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  for (size_t i = kCacheKeep; i < found.size(); ++i) fs::remove(found[i].second, ec);
+}
+
 }  // namespace
 
 NavigationSystem::~NavigationSystem() {
@@ -536,23 +883,57 @@ NavigationSystem::~NavigationSystem() {
 }
 
 bool NavigationSystem::rebuild(const NavBuildSettings& s) {
-  std::vector<glm::vec3> v;
-  std::vector<int> t;
-  std::vector<bool> w;
-  for (NavSurface* surf : engine_.find_all<NavSurface>()) {
-    if (!surf->is_active_and_enabled()) continue;
-    std::vector<Collider*> cols;
-    if (surf->include_children)
-      surf->game_object().get_components_in_children<Collider>(cols);
-    else if (auto* c = surf->game_object().get_component<Collider>())
-      cols.push_back(c);
-    for (Collider* c : cols)
-      if (c->is_active_and_enabled() && !c->is_trigger) add_collider(*c, surf->walkable, v, t, w);
-  }
+  NavInput in = gather();
   for (auto* a : agents_) a->forget();
   mesh_.reset();
+  from_cache_ = false;
   auto m = std::make_unique<NavMesh>();
-  bool ok = m->build(v, t, w, s);
+  std::string file;
+  uint64_t key = 0;
+  if (!cache_dir_.empty() && (!in.triangles.empty() || !in.terrains.empty())) {
+    key = in.key(s);
+    file = fmt::format("{}/navmesh-{:016x}.bin", cache_dir_, key);
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+      std::string why;
+      if (m->load(file, key, &why)) {
+        from_cache_ = true;
+        // Marks it recently used, so pruning the cache keeps it.
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ec);
+        spdlog::debug("navigation: loaded the baked mesh {} ({} tiles)", file, m->tile_count());
+      } else {
+        spdlog::warn("navigation: the baked mesh {} is {}; baking again", file, why);
+      }
+    }
+  }
+  bool ok = from_cache_;
+  if (!from_cache_) {
+    // Fast bakes stay quiet; a slow one says how far it is about once a second.
+    auto began = std::chrono::steady_clock::now();
+    auto told = began;
+    auto hear = [&](float p) {
+      report(p);
+      auto now = std::chrono::steady_clock::now();
+      if (p < 1 && now - told >= std::chrono::seconds(1)) {
+        told = now;
+        spdlog::info("navigation: baking the navigation mesh, {:.0f}% done", p * 100);
+      }
+    };
+    report(0);
+    ok = m->build(in, s, hear);
+    report(1);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (took >= 1) spdlog::info("navigation: baked {} tiles in {:.1f} s", m->tile_count(), took);
+    if (ok && !file.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(cache_dir_, ec);
+      if (!m->save(file, key))
+        spdlog::warn("navigation: could not keep the baked mesh in {}; the next load bakes again",
+                     cache_dir_);
+      else
+        prune_cache(cache_dir_);
+    }
+  }
   if (ok) mesh_ = std::move(m);
   for (auto* a : agents_) {
     a->mesh_ = mesh();
@@ -560,6 +941,38 @@ bool NavigationSystem::rebuild(const NavBuildSettings& s) {
     a->version_ = a->game_object().transform_version();
   }
   return ok;
+}
+
+NavInput NavigationSystem::gather() const {
+  NavInput in;
+  for (NavSurface* surf : engine_.find_all<NavSurface>()) {
+    if (!surf->is_active_and_enabled()) continue;
+    std::vector<Collider*> cols;
+    if (surf->include_children)
+      surf->game_object().get_components_in_children<Collider>(cols);
+    else if (auto* c = surf->game_object().get_component<Collider>())
+      cols.push_back(c);
+    for (Collider* c : cols) {
+      if (!c->is_active_and_enabled() || c->is_trigger) continue;
+      if (auto* t = dynamic_cast<const Terrain*>(c))
+        in.terrains.push_back({t, surf->walkable});
+      else
+        add_collider(*c, surf->walkable, in.vertices, in.triangles, in.walkable);
+    }
+  }
+  return in;
+}
+
+std::string NavigationSystem::cache_directory() {
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/')
+    return std::string(x) + "/prairie";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/prairie";
+  return "";
+}
+
+void NavigationSystem::report(float p) {
+  progress_ = p;
+  if (listener_) listener_(p);
 }
 
 void NavigationSystem::scene_unloading(Scene&) {

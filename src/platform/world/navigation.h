@@ -1,13 +1,22 @@
 #pragma once
 // Navigation on Recast/Detour. When a scene loads, the solid colliders under each NavSurface
-// are baked into a navigation mesh: walkable surfaces where the slope allows, obstacles where
-// the surface says so (boxes, meshes exactly; spheres and capsules as their boxes). A scene
-// without a walkable surface has no mesh: sampling finds nothing and agents report failure.
+// are baked into a tiled navigation mesh: walkable surfaces where the slope allows, obstacles
+// where the surface says so (terrains, boxes and meshes exactly; spheres and capsules as their
+// boxes). A scene without a walkable surface has no mesh: sampling finds nothing and agents
+// report failure.
+//
+// A bake is keyed by a hash of everything it reads (geometry, walkable flags, settings) and
+// kept in the cache directory, $XDG_CACHE_HOME/prairie (else ~/.cache/prairie), never with
+// saved progress; a scene whose inputs were baked before loads that mesh instead. A cold bake
+// builds its tiles on worker threads and reports its progress (0 to 1) as it goes.
 //
 // Agents move in the animation step of each frame on scaled time, so a paused game holds
 // them, and write their position (and heading) back to their object.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -22,6 +31,8 @@ class dtQueryFilter;
 class dtPathCorridor;
 
 namespace prairie {
+
+class Terrain;
 
 // Marks geometry for the navigation mesh: the solid colliders on this object and, with
 // includeChildren, below it. walkable false makes them obstacles that agents go around.
@@ -42,6 +53,21 @@ struct NavBuildSettings {
   int tile_cells = 128;
 };
 
+// What a bake reads: triangles in world space, walkable or obstacle, and terrains, whose
+// cells are cut per tile rather than copied whole.
+struct NavInput {
+  std::vector<glm::vec3> vertices;
+  std::vector<int> triangles;
+  std::vector<bool> walkable;  // one a triangle
+  struct Ground {
+    const Terrain* terrain = nullptr;
+    bool walkable = true;
+  };
+  std::vector<Ground> terrains;
+  // A hash of the inputs and the settings: equal for a bake that would come out the same.
+  uint64_t key(const NavBuildSettings& s) const;
+};
+
 struct NavPath {
   std::vector<glm::vec3> corners;  // start, turns, end
   bool complete = false;           // false: it ends at the nearest reachable point
@@ -59,8 +85,17 @@ class NavMesh {
   // permitting), false for an obstacle. Returns false when no walkable polygon came out.
   bool build(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles,
              const std::vector<bool>& walkable, const NavBuildSettings& s = {});
+  // The same from a full input; progress hears the share of tiles done (0 to 1).
+  bool build(const NavInput& in, const NavBuildSettings& s = {},
+             const std::function<void(float)>& progress = {}, int threads = 0);
   bool empty() const { return polygons_ == 0; }
   int polygon_count() const { return polygons_; }
+  int tile_count() const;
+
+  // The baked mesh as a file, tagged with the key of its inputs; written atomically.
+  bool save(const std::string& path, uint64_t key) const;
+  // Reads a file save() wrote for this key; false (and no mesh) with a reason otherwise.
+  bool load(const std::string& path, uint64_t key, std::string* why = nullptr);
 
   // The nearest point of the mesh within max_distance of p.
   std::optional<glm::vec3> nearest_point(glm::vec3 p, float max_distance) const;
@@ -75,6 +110,9 @@ class NavMesh {
   const dtQueryFilter& filter() const { return *filter_; }
 
  private:
+  void clear();
+  bool start(const float* bmin, int tiles_x, int tiles_z, float tile_width);
+  bool finish();
   dtNavMesh* mesh_ = nullptr;
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;
@@ -131,17 +169,36 @@ class NavigationSystem : public EngineSystem {
   void scene_unloading(Scene&) override;
   void animation_step(float dt) override;
 
-  // Bakes the mesh from the live NavSurfaces now (scenes do it when they load).
+  // Bakes the mesh from the live NavSurfaces now, or loads it from the cache when these
+  // inputs were baked before (scenes do it when they load).
   bool rebuild(const NavBuildSettings& s = {});
   const NavMesh* mesh() const { return mesh_ && !mesh_->empty() ? mesh_.get() : nullptr; }
+
+  // How far the current bake is, 0 to 1 (1 when idle); the listener hears it as it moves, on
+  // this thread, so a loading screen can draw it.
+  float progress() const { return progress_; }
+  void set_progress_listener(std::function<void(float)> fn) { listener_ = std::move(fn); }
+  // Whether the last rebuild read the cache rather than baking.
+  bool loaded_from_cache() const { return from_cache_; }
+  // Where baked meshes are kept; empty turns the cache off. Defaults to cache_directory().
+  void set_cache_dir(std::string dir) { cache_dir_ = std::move(dir); }
+  const std::string& cache_dir() const { return cache_dir_; }
+  static std::string cache_directory();
+  // The inputs rebuild() would bake now.
+  NavInput gather() const;
 
   void add(NavAgent& a);
   void remove(NavAgent& a);
 
  private:
+  void report(float p);
   Engine& engine_;
   std::unique_ptr<NavMesh> mesh_;
   std::vector<NavAgent*> agents_;
+  std::string cache_dir_ = cache_directory();
+  std::function<void(float)> listener_;
+  float progress_ = 1;
+  bool from_cache_ = false;
 };
 
 }  // namespace prairie

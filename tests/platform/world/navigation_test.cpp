@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/test_support.h"
 #include "platform/world/collider.h"
+#include "platform/world/terrain.h"
 
 namespace prairie {
 namespace {
@@ -138,6 +145,203 @@ TEST_F(NavigationTest, SlopesSteeperThanTheLimitAreNotWalked) {
       EXPECT_NEAR(path->corners.back().y, 4.0f, 0.3f);
     }
   }
+}
+
+// ---- terrain, tiles and the cache -----------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+class TerrainNavigationTest : public ::testing::Test {
+ protected:
+  TerrainNavigationTest()
+      : e(testing::bare_options()),
+        dir(fs::temp_directory_path() /
+            ("prairie-nav-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::remove_all(dir);
+    nav().set_cache_dir(dir.string());
+  }
+  ~TerrainNavigationTest() override { fs::remove_all(dir); }
+  Engine e;
+  fs::path dir;
+  NavigationSystem& nav() { return *e.system<NavigationSystem>(); }
+
+  // 240 m of gentle hills: many tiles of the default settings.
+  Terrain* hills(int seed = 3) {
+    GameObject* g = e.create_object("Ground");
+    g->set_active(false);
+    auto* t = g->add_component<Terrain>();
+    t->size = {240, 240};
+    t->cell_size = 2;
+    t->height_scale = 8;
+    t->feature_size = 120;
+    t->seed = seed;
+    g->add_component<NavSurface>();
+    g->set_active(true);
+    return t;
+  }
+  GameObject* rock(glm::vec3 at, glm::vec3 size) {
+    GameObject* g = e.create_object("Rock");
+    g->set_position(at);
+    g->add_component<BoxCollider>()->size = size;
+    g->add_component<NavSurface>()->walkable = false;
+    return g;
+  }
+  size_t cached_files() const {
+    size_t n = 0;
+    for (auto& f : fs::directory_iterator(dir)) n += f.path().extension() == ".bin";
+    return n;
+  }
+};
+
+TEST_F(TerrainNavigationTest, AgentsWalkAcrossTilesOnTheGroundAndAroundRocks) {
+  Terrain* t = hills();
+  // A long rock across the straight line, standing on the ground.
+  rock({0, t->height(0, 0) + 1, 0}, {4, 6, 60});
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_GT(nav().mesh()->tile_count(), 16);
+
+  glm::vec3 from(-100, t->height(-100, 3), 3), to(100, t->height(100, -3), -3);
+  auto path = nav().mesh()->find_path(from, to);
+  ASSERT_TRUE(path);
+  EXPECT_TRUE(path->complete);
+  EXPECT_GT(path->length(), 205.0f);  // it bends around the rock
+  // The mesh follows the ground within its detail error and a cell or two of height.
+  for (auto& c : path->corners) EXPECT_NEAR(c.y, t->height(c.x, c.z), 0.6f);
+  auto q = NavMesh::sample_position({50, t->height(50, 50) + 0.5f, 50}, 1.5f);
+  ASSERT_TRUE(q);
+  EXPECT_NEAR(q->y, t->height(50, 50), 0.6f);
+
+  GameObject* g = e.create_object("Walker");
+  g->set_position(from);
+  auto* a = g->add_component<NavAgent>();
+  a->speed = 12;
+  ASSERT_TRUE(a->set_destination(to));
+  float worst = 0;
+  for (int i = 0; i < 60 * 30 && a->remaining_distance > 0.05f; ++i) {
+    e.step(1.0f / 60);
+    glm::vec3 p = g->position();
+    worst = std::max(worst, std::abs(p.y - t->height(p.x, p.z)));
+    ASSERT_FALSE(std::abs(p.x) < 2.2f && std::abs(p.z) < 30.2f) << "in the rock at " << p.z;
+  }
+  EXPECT_LT(glm::distance(g->position(), to), 0.5f);
+  EXPECT_LT(worst, 0.6f);  // it kept to the ground across every tile
+}
+
+TEST_F(TerrainNavigationTest, TheCacheServesTheSameInputsAndRebakesChangedOnes) {
+  Terrain* t = hills();
+  GameObject* r = rock({20, t->height(20, 20) + 1, 20}, {6, 4, 6});
+  std::vector<float> heard;
+  nav().set_progress_listener([&](float p) { heard.push_back(p); });
+
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_FALSE(nav().loaded_from_cache());
+  ASSERT_GE(heard.size(), 3u);  // the bake moved from 0 to 1 in steps
+  EXPECT_EQ(heard.front(), 0.0f);
+  EXPECT_EQ(heard.back(), 1.0f);
+  EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+  EXPECT_EQ(nav().progress(), 1.0f);
+  int polygons = nav().mesh()->polygon_count();
+  int tiles = nav().mesh()->tile_count();
+  glm::vec3 a(-80, t->height(-80, 10), 10), b(70, t->height(70, 60), 60);
+  auto baked = nav().mesh()->find_path(a, b);
+  ASSERT_TRUE(baked);
+  EXPECT_EQ(cached_files(), 1u);
+
+  // The same scene again: read, not baked, and the same mesh.
+  heard.clear();
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_TRUE(nav().loaded_from_cache());
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(nav().mesh()->polygon_count(), polygons);
+  EXPECT_EQ(nav().mesh()->tile_count(), tiles);
+  auto loaded = nav().mesh()->find_path(a, b);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->corners, baked->corners);
+
+  // A moved rock, and new heights: each is baked afresh.
+  r->set_position(r->position() + glm::vec3(3, 0, 0));
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_FALSE(nav().loaded_from_cache());
+  t->seed = 4;
+  t->rebuild();
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_FALSE(nav().loaded_from_cache());
+  EXPECT_EQ(cached_files(), 3u);
+  // Back to the first inputs: that bake is still there.
+  t->seed = 3;
+  t->rebuild();
+  r->set_position(r->position() - glm::vec3(3, 0, 0));
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_TRUE(nav().loaded_from_cache());
+}
+
+TEST_F(TerrainNavigationTest, ADamagedCacheFileIsBakedAgainAndReplaced) {
+  hills();
+  ASSERT_TRUE(nav().rebuild());
+  fs::path file = fs::directory_iterator(dir)->path();
+  auto damage = [&](const std::function<void(std::string&)>& how) {
+    std::string bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    how(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  std::vector<std::function<void(std::string&)>> damages = {
+      [](std::string& b) { b[b.size() / 2] ^= 0x5a; },  // a flipped byte in a tile
+      [](std::string& b) { b.resize(b.size() / 3); },   // cut short
+      [](std::string& b) { b.resize(10); },             // hardly a header
+      [](std::string& b) { b[9] = 99; },                // another format
+  };
+  for (size_t k = 0; k < damages.size(); ++k) {
+    damage(damages[k]);
+    ASSERT_TRUE(nav().rebuild()) << k;
+    EXPECT_FALSE(nav().loaded_from_cache()) << k;
+    ASSERT_TRUE(nav().rebuild()) << k;
+    EXPECT_TRUE(nav().loaded_from_cache()) << k << ": the bake wrote a sound file again";
+  }
+}
+
+TEST_F(TerrainNavigationTest, WithoutACacheEveryLoadBakes) {
+  hills();
+  nav().set_cache_dir("");
+  ASSERT_TRUE(nav().rebuild());
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_FALSE(nav().loaded_from_cache());
+  EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(NavigationCache, LivesUnderTheUsersCacheDirectory) {
+  auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  auto put = [](const char* name, const std::optional<std::string>& v) {
+    if (v)
+      ::setenv(name, v->c_str(), 1);
+    else
+      ::unsetenv(name);
+  };
+  auto xdg = keep("XDG_CACHE_HOME"), home = keep("HOME");
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string want;
+  } cases[] = {
+      {"/tmp/xc", "/home/rider", "/tmp/xc/prairie"},
+      {std::nullopt, "/home/rider", "/home/rider/.cache/prairie"},
+      {"", "/home/rider", "/home/rider/.cache/prairie"},
+      {"relative/dir", "/home/rider", "/home/rider/.cache/prairie"},  // not a place to trust
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (auto& c : cases) {
+    put("XDG_CACHE_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(NavigationSystem::cache_directory(), c.want);
+  }
+  put("XDG_CACHE_HOME", xdg);
+  put("HOME", home);
 }
 
 }  // namespace
