@@ -92,7 +92,7 @@ TEST_F(Boot, FirstRunDefaultsAreWrittenInOrder) {
 
 TEST_F(Boot, DamagedSaveIsMovedAsideAndTheGameStartsFresh) {
   std::ofstream(dir / "progress.db") << "this is not a database, it is a ruined save file";
-  size_t before = LogCapture::get().lines().size();
+  uint64_t before = LogCapture::get().mark();
   launch();
   play(0.1);
   EXPECT_EQ(e->store().get_int(keys::Onetimeprivacy), 1) << "a fresh store means a first launch";
@@ -101,8 +101,8 @@ TEST_F(Boot, DamagedSaveIsMovedAsideAndTheGameStartsFresh) {
     moved |= f.path().filename().string().find("damaged") != std::string::npos;
   EXPECT_TRUE(moved);
   bool said = false;
-  auto lines = LogCapture::get().lines();
-  for (size_t i = before; i < lines.size(); ++i)
+  auto lines = LogCapture::get().lines_since(before);
+  for (size_t i = 0; i < lines.size(); ++i)
     said |= lines[i].text.find("damaged") != std::string::npos;
   EXPECT_TRUE(said);
 }

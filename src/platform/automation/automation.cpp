@@ -223,7 +223,7 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
   std::istringstream in(text);
   std::string line;
   int lineno = 0;
-  error_lines_seen_ = LogCapture::get().lines().size();
+  error_lines_seen_ = LogCapture::get().mark();
   while (std::getline(in, line)) {
     ++lineno;
     try {
@@ -247,12 +247,11 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
   }
   ensure_booted();
   // Errors the game logged (a hook that threw, a failed load) fail the run.
-  auto lines = LogCapture::get().lines();
-  for (size_t i = error_lines_seen_; i < lines.size(); ++i)
-    if (lines[i].level >= spdlog::level::err) {
-      error_ = fmt::format("{}: the game logged an error: {}", name, lines[i].text);
-      return 1;
-    }
+  auto errors = LogCapture::get().errors_since(error_lines_seen_);
+  if (!errors.empty()) {
+    error_ = fmt::format("{}: the game logged an error: {}", name, errors.front().text);
+    return 1;
+  }
   return 0;
 }
 

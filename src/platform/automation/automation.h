@@ -82,7 +82,7 @@ class ScriptRunner {
   Options o_;
   bool booted_ = false;
   std::string error_;
-  size_t error_lines_seen_ = 0;
+  uint64_t error_lines_seen_ = 0;  // the log's mark when the script began
 };
 
 }  // namespace prairie

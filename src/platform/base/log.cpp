@@ -1,5 +1,6 @@
 #include "platform/base/log.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <spdlog/sinks/base_sink.h>
@@ -46,7 +47,29 @@ void LogCapture::ensure_installed() {
 
 std::vector<LogLine> LogCapture::lines() const {
   std::lock_guard l(mu_);
-  return lines_;
+  return {lines_.begin(), lines_.end()};
+}
+
+uint64_t LogCapture::mark() const {
+  std::lock_guard l(mu_);
+  return next_;
+}
+
+std::vector<LogLine> LogCapture::lines_since(uint64_t mark) const {
+  std::lock_guard l(mu_);
+  uint64_t first_kept = next_ - lines_.size();
+  size_t skip = mark > first_kept
+                    ? static_cast<size_t>(std::min<uint64_t>(mark - first_kept, lines_.size()))
+                    : 0;
+  return {lines_.begin() + static_cast<std::ptrdiff_t>(skip), lines_.end()};
+}
+
+std::vector<LogLine> LogCapture::errors_since(uint64_t mark) const {
+  std::lock_guard l(mu_);
+  std::vector<LogLine> out;
+  for (auto& [n, line] : errors_)
+    if (n >= mark) out.push_back(line);
+  return out;
 }
 
 bool LogCapture::contains(std::string_view text) const {
@@ -59,13 +82,20 @@ bool LogCapture::contains(std::string_view text) const {
 void LogCapture::clear() {
   std::lock_guard l(mu_);
   lines_.clear();
+  errors_.clear();
 }
 
 void LogCapture::add(LogLine line) {
   std::function<void(const LogLine&)> fn;
   {
     std::lock_guard l(mu_);
+    if (line.level >= spdlog::level::err) {
+      errors_.emplace_back(next_, line);
+      if (errors_.size() > kKeepErrors) errors_.pop_front();
+    }
+    ++next_;
     lines_.push_back(line);
+    if (lines_.size() > kKeep) lines_.pop_front();
     fn = listener_;
   }
   if (fn) fn(line);

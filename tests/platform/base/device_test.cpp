@@ -24,6 +24,7 @@ TEST(DeviceTest, VibrationsAreCountedAndNoted) {
 TEST(DeviceTest, ReachabilityIsWhatWasSetHeadlessAndOnTheDesktopOnceFixed) {
   for (bool headless : {true, false}) {
     Device d(headless);
+    (void)d.reachable();  // a desktop polls the machine and holds the answer for a second
     d.set_reachable(false);
     EXPECT_FALSE(d.reachable()) << headless;
     d.set_reachable(true);

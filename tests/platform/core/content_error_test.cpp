@@ -145,15 +145,15 @@ TEST(ContentErrors, EachKindNamesFilePathAndProblemAndALaterLoadStaysInTheScene)
     e.load_scene_now(0);
     e.step(0.02f);
     auto* here = e.find("/Here")->get_component<Recorder>();
-    size_t before = LogCapture::get().lines().size();
+    uint64_t before = LogCapture::get().mark();
     e.run_as_input([&] { e.load_scene(1); });
     e.step(0.02f);
     EXPECT_EQ(e.active_scene()->name(), "Start");
     EXPECT_EQ(e.find("/Here")->get_component<Recorder>(), here);
     EXPECT_FALSE(e.load_pending());
-    auto lines = LogCapture::get().lines();
+    auto lines = LogCapture::get().lines_since(before);
     std::string errors;
-    for (size_t i = before; i < lines.size(); ++i)
+    for (size_t i = 0; i < lines.size(); ++i)
       if (lines[i].level >= spdlog::level::err) errors += lines[i].text + "\n";
     expect_names(errors, c);
     hook_log().clear();

@@ -41,11 +41,11 @@ TEST(Content, EveryScenePlaysWithoutErrors) {
   Engine e(real_content());
   for (auto& entry : e.content().build_list()) {
     SCOPED_TRACE(entry.file);
-    size_t before = LogCapture::get().lines().size();
+    uint64_t before = LogCapture::get().mark();
     e.load_scene_now(entry.index);
     for (int i = 0; i < 60; ++i) e.step(1.0f / 60);
-    auto lines = LogCapture::get().lines();
-    for (size_t i = before; i < lines.size(); ++i)
+    auto lines = LogCapture::get().lines_since(before);
+    for (size_t i = 0; i < lines.size(); ++i)
       EXPECT_LT(lines[i].level, spdlog::level::err) << lines[i].text;
   }
 }

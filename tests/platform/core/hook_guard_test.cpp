@@ -73,7 +73,7 @@ struct Played {
 // One play that reaches every hook of the thrower on /First.
 Played play(const std::string& content) {
   hook_log().clear();
-  size_t before = LogCapture::get().lines().size();
+  uint64_t before = LogCapture::get().mark();
   EngineOptions o;
   o.content_dir = content;
   Engine e(o);
@@ -118,8 +118,8 @@ Played play(const std::string& content) {
 
   Played p;
   p.hooks = hook_log();
-  auto lines = LogCapture::get().lines();
-  for (size_t i = before; i < lines.size(); ++i)
+  auto lines = LogCapture::get().lines_since(before);
+  for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].level >= spdlog::level::err) p.errors.push_back(lines[i].text);
   return p;
 }

@@ -91,15 +91,6 @@ TEST_F(AdNetworkTest, SettingsChangedInPlayAreReadAtTheNextFrame) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(DeviceReachability, AScriptedSwitchTakesEffectAtOnceOnADesktop) {
-  Device d(/*headless=*/false);
-  (void)d.reachable();  // polled from the machine, then held for a second
-  d.set_reachable(false);
-  EXPECT_FALSE(d.reachable());
-  d.set_reachable(true);
-  EXPECT_TRUE(d.reachable());
-}
-
 TEST_F(AdNetworkTest, LoadFailures) {
   struct Case {
     const char* name;
