@@ -128,6 +128,10 @@ int main(int argc, char** argv) {
     std::cout << "prairie " << PRAIRIE_VERSION << "\n";
     return 0;
   }
+  if (o.list_types) {
+    print_types(std::cout);
+    return 0;
+  }
   bool echo = o.verbose || !o.headless;
   LogCapture::install(echo);
   auto tally = std::make_shared<ErrorTally>(!echo);

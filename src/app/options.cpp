@@ -51,6 +51,7 @@ Plays Prairie in a window, or headless for automated play.
                        write a PNG of the window after S seconds of play, then exit
   --help               this text
   --version            the version
+  --list-types         every type content can name, with its fields and operations
 
 Exit status: 0 when the run (and every expectation of its script) held, 1 when an
 expectation failed, the game logged an error or could not start (bad content, saved
@@ -85,6 +86,8 @@ AppOptions parse_app_options(int argc, char** argv) {
       o.help = true;
     else if (a == "--version")
       o.version = true;
+    else if (a == "--list-types")
+      o.list_types = true;
     else if (a == "--verbose" || a == "-v")
       o.verbose = true;
     else if (a == "--data-dir") {

@@ -10,6 +10,7 @@ struct AppOptions {
   bool headless = false;
   bool help = false;
   bool version = false;
+  bool list_types = false;  // --list-types
   bool verbose = false;
   std::string data_dir;
   std::string content_dir;

@@ -298,7 +298,7 @@ void AdsController::RequestAppOpenAd() {
           debug_log("App open ad loaded with response : " + ad->response_info());
           if (c.appOpenAd) c.appOpenAd->destroy();
           c.appOpenAd = ad;
-          c.call_later("ShowAppOpenAd", 0.5f);
+          c.call_later(&AdsController::ShowAppOpenAd, 0.5f);
           ad->set_events(FullScreenAdEvents{});  // not reloaded: shown at most once a run
         });
       });

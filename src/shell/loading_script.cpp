@@ -40,12 +40,12 @@ void LoadingScript::start() {
   }
   if (PrivacyPolicyPanel1) PrivacyPolicyPanel1->set_active(false);
   if (loadingImg) loadingImg->set_active(true);
-  call_later("LoadNextScene", 3);
+  call_later(&LoadingScript::LoadNextScene, 3);
 }
 
 void LoadingScript::continuebtn() {
   if (loadingImg) loadingImg->set_active(true);
-  call_later("LoadNextScene", 3);
+  call_later(&LoadingScript::LoadNextScene, 3);
 }
 
 void LoadingScript::PrivacyPolicy() {

@@ -96,19 +96,19 @@ void MainMenuManager::NewGameButton() {
   open_horse_screen();
   progress().set_int(keys::LevelNumber, 0);  // coins, completed levels, horses and outfits stay
   if (AdsController* ads = AdsController::Instance()) ads->ShowLargeBanner();
-  call_later("CloseHorseLoading", kHorseLoadingSeconds);
+  call_later(&MainMenuManager::CloseHorseLoading, kHorseLoadingSeconds);
 }
 
 void MainMenuManager::HorseSelectionPanell() {
   open_horse_screen();
-  call_later("CloseHorseLoading", kHorseLoadingSeconds);
+  call_later(&MainMenuManager::CloseHorseLoading, kHorseLoadingSeconds);
 }
 
 void MainMenuManager::BackFromHorseSelection() {
   set_active(horseBackScreenLoading, true);
   set_active(mainMenuCanvas, true);
   set_active(horseCanvas, false);
-  call_later("CloseHorseLoadingBack", kHorseLoadingSeconds);
+  call_later(&MainMenuManager::CloseHorseLoadingBack, kHorseLoadingSeconds);
 }
 
 void MainMenuManager::CloseHorseLoading() {

@@ -21,11 +21,22 @@ std::map<std::string, ScriptRunner::Entry>& ScriptRunner::expects() {
   static std::map<std::string, Entry> m;
   return m;
 }
-void ScriptRunner::add_command(const std::string& name, Command c, bool pre_scene) {
-  commands()[name] = {std::move(c), pre_scene};
+void ScriptRunner::add_entry(std::map<std::string, Entry>& table, const std::string& name, Entry e,
+                             const char* what) {
+  auto [it, added] = table.try_emplace(name, std::move(e));
+  if (!added)
+    registration_clashes().push_back(
+        fmt::format("the script {} '{}' is registered twice: by {} and by {}", what, name,
+                    it->second.file, e.file));
 }
-void ScriptRunner::add_expect(const std::string& kind, Command c, bool pre_scene) {
-  expects()[kind] = {std::move(c), pre_scene};
+
+void ScriptRunner::add_command(const std::string& name, Command c, bool pre_scene,
+                               std::source_location where) {
+  add_entry(commands(), name, {std::move(c), pre_scene, where.file_name()}, "command");
+}
+void ScriptRunner::add_expect(const std::string& kind, Command c, bool pre_scene,
+                              std::source_location where) {
+  add_entry(expects(), kind, {std::move(c), pre_scene, where.file_name()}, "expectation");
 }
 
 ScriptRunner::ScriptRunner(Engine& e, Options o) : e_(e), o_(o) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,9 +50,13 @@ class ScriptRunner {
   void ensure_booted();
   bool booted() const { return booted_; }
 
-  // Commands of other modules. A command registered as pre-scene does not force the boot.
-  static void add_command(const std::string& name, Command c, bool pre_scene = false);
-  static void add_expect(const std::string& kind, Command c, bool pre_scene = false);
+  // Commands of other modules. A command registered as pre-scene does not force the boot. A
+  // name already taken is refused and kept in registration_clashes() with both files, so the
+  // engine will not start.
+  static void add_command(const std::string& name, Command c, bool pre_scene = false,
+                          std::source_location where = std::source_location::current());
+  static void add_expect(const std::string& kind, Command c, bool pre_scene = false,
+                         std::source_location where = std::source_location::current());
 
   // Helpers for commands.
   Engine& engine() { return e_; }
@@ -70,7 +75,10 @@ class ScriptRunner {
   struct Entry {
     Command fn;
     bool pre_scene;
+    std::string file;  // where it was registered
   };
+  static void add_entry(std::map<std::string, Entry>& table, const std::string& name, Entry e,
+                        const char* what);
   static std::map<std::string, Entry>& commands();
   static std::map<std::string, Entry>& expects();
   void exec(const Args& args);

@@ -33,13 +33,41 @@ void Behaviour::call_repeating(std::string_view name, float seconds, float every
 }
 
 void Behaviour::cancel_call(std::string_view name) {
+  find_op_or_throw(*this, name, nullptr);
   Engine::current().cancel_calls(*this, name);
 }
 void Behaviour::cancel_calls() {
   Engine::current().cancel_calls(*this, "");
 }
 bool Behaviour::is_call_pending(std::string_view name) const {
+  find_op_or_throw(*this, name, nullptr);
   return Engine::current().call_pending(*this, name);
+}
+
+const std::string& Behaviour::op_name(const std::type_info& member_type, const void* member,
+                                      const Where& where) const {
+  const OpInfo* op = type() ? type()->find_op(member_type, member) : nullptr;
+  if (!op) {
+    std::string msg = fmt::format(
+        "{}:{}: {} has no operation for that member function (its bind does not list it)",
+        where.file_name(), where.line(), type_name());
+    error_log(msg);
+    throw std::logic_error(msg);
+  }
+  return op->name;
+}
+
+const std::string& Behaviour::sequence_name(const std::type_info& member_type, const void* member,
+                                            const Where& where) const {
+  const SequenceInfo* s = type() ? type()->find_sequence(member_type, member) : nullptr;
+  if (!s) {
+    std::string msg = fmt::format(
+        "{}:{}: {} has no sequence for that member function (its bind does not list it)",
+        where.file_name(), where.line(), type_name());
+    error_log(msg);
+    throw std::logic_error(msg);
+  }
+  return s->name;
 }
 
 SequenceHandle Behaviour::start_sequence(Task task) {

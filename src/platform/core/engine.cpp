@@ -49,6 +49,11 @@ Engine::Engine(EngineOptions opts)
     }
   } release{this};
   LogCapture::ensure_installed();
+  if (!registration_clashes().empty()) {
+    std::string all;
+    for (auto& c : registration_clashes()) all += (all.empty() ? "" : "; ") + c;
+    throw std::runtime_error(all);
+  }
   content_ = std::make_unique<Content>(opts_.content_dir);
   if (!opts_.content_dir.empty()) {
     content_->load_build_list();

@@ -1,5 +1,10 @@
 #include "platform/core/reflection.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <ostream>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -39,6 +44,28 @@ const SequenceInfo* TypeInfo::find_sequence(std::string_view n, const TypeInfo**
   return nullptr;
 }
 
+const OpInfo* TypeInfo::find_op(const std::type_info& member_type, const void* member,
+                                const TypeInfo** owner) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& o : t->ops)
+      if (o.is_member && o.is_member(member_type, member)) {
+        if (owner) *owner = t;
+        return &o;
+      }
+  return nullptr;
+}
+
+const SequenceInfo* TypeInfo::find_sequence(const std::type_info& member_type, const void* member,
+                                            const TypeInfo** owner) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (auto& s : t->sequences)
+      if (s.is_member && s.is_member(member_type, member)) {
+        if (owner) *owner = t;
+        return &s;
+      }
+  return nullptr;
+}
+
 bool TypeInfo::is_a(const TypeInfo& other) const {
   for (const TypeInfo* t = this; t; t = t->base)
     if (t == &other) return true;
@@ -66,9 +93,21 @@ TypeRegistry& TypeRegistry::get() {
   return r;
 }
 
-void TypeRegistry::add(TypeInfo* t) {
+std::optional<std::string> TypeRegistry::add(TypeInfo* t, std::string_view name,
+                                             std::string_view file) {
+  if (auto it = by_name_.find(name); it != by_name_.end()) {
+    if (it->second == t && t->file == file) return std::nullopt;  // the same registration again
+    return fmt::format("the type name '{}' is registered twice: by {} and by {}", name,
+                       it->second->file, file);
+  }
+  if (!t->file.empty())
+    return fmt::format("one type is registered under two names: '{}' by {} and '{}' by {}", t->name,
+                       t->file, name, file);
+  t->name = std::string(name);
+  t->file = std::string(file);
   by_name_[t->name] = t;
   by_cpp_[t->cpp->name()] = t;
+  return std::nullopt;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
@@ -85,6 +124,69 @@ std::vector<const TypeInfo*> TypeRegistry::all() const {
   std::vector<const TypeInfo*> out;
   for (auto& [n, t] : by_name_) out.push_back(t);
   return out;
+}
+
+std::vector<std::string>& registration_clashes() {
+  static std::vector<std::string> clashes;
+  return clashes;
+}
+
+std::string_view arg_kind_name(ArgKind k) {
+  switch (k) {
+    case ArgKind::kNone:
+      return "";
+    case ArgKind::kBool:
+      return "bool";
+    case ArgKind::kInt:
+      return "int";
+    case ArgKind::kFloat:
+      return "float";
+    case ArgKind::kString:
+      return "string";
+    case ArgKind::kHandle:
+      return "object";
+    case ArgKind::kVec3:
+      return "vec3";
+  }
+  return "";
+}
+
+std::string cpp_type_name(const std::type_info& t) {
+  if (const TypeInfo* r = TypeRegistry::get().find(t)) return r->name;
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
+                                           std::free);
+  std::string n = status == 0 && d ? d.get() : t.name();
+  if (n.starts_with("prairie::")) n.erase(0, 9);
+  return n;
+}
+
+void print_types(std::ostream& out) {
+  static constexpr const char* kKinds[] = {"component", "asset", "struct"};
+  auto members = [&out](const TypeInfo& t) {
+    for (auto& f : t.fields)
+      out << "  field " << f.name << (f.is_static ? " (static)" : "") << ": "
+          << (f.kind ? f.kind() : std::string("?")) << "\n";
+    for (auto& o : t.ops)
+      out << "  op " << o.name << "(" << arg_kind_name(o.arg) << ")"
+          << (o.is_static ? " (static)" : "") << "\n";
+    for (auto& s : t.sequences) out << "  sequence " << s.name << "\n";
+  };
+  for (const TypeInfo* t : TypeRegistry::get().all()) {
+    // Members of unregistered bases are listed with the type; a registered base has its own.
+    const TypeInfo* b = t->base;
+    while (b && b->file.empty()) b = b->base;
+    // Files from the source tree's top: src/..., tests/...
+    std::string_view file = t->file;
+    for (std::string_view top : {"/src/", "/tests/"})
+      if (auto at = file.rfind(top); at != std::string_view::npos) {
+        file.remove_prefix(at + 1);
+        break;
+      }
+    out << t->name << " (" << kKinds[t->kind] << (b ? ", from " + b->name : "") << "; " << file
+        << ")\n";
+    for (const TypeInfo* m = t; m != b; m = m->base) members(*m);
+  }
 }
 
 const TypeInfo* type_info_of_cpp(const std::type_info& t) {

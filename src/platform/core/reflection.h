@@ -10,6 +10,7 @@
 //   PRAIRIE_TYPE(LoadingScript)   // in the .cpp
 #include <array>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,25 +73,41 @@ struct FieldInfo {
   std::function<size_t(const void* self)> size;         // lists only
   std::function<Value(const void* self, size_t i)> at;  // lists only
   bool is_static = false;
+  std::string (*kind)() = nullptr;  // what content writes for it: "int", "#id of Button", ...
 };
 
 enum class ArgKind { kNone, kBool, kInt, kFloat, kString, kHandle, kVec3 };
+std::string_view arg_kind_name(ArgKind k);  // "", "bool", "int", "float", "string", ...
+
+// Whether a bound member function is the given one: code that names an operation or a
+// sequence by its member (call_later(&T::Close, 3)) finds its entry, and so its name, with it.
+// The member is passed as its type and a pointer to the member pointer.
+using MemberMatch = std::function<bool(const std::type_info& member_type, const void* member)>;
+template <class M>
+MemberMatch match_member(M fn) {
+  return [fn](const std::type_info& t, const void* p) {
+    return t == typeid(M) && *static_cast<const M*>(p) == fn;
+  };
+}
 
 struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::kNone;
   std::function<void(void* self, const Value& arg)> call;
   bool is_static = false;
+  MemberMatch is_member;  // unset for static operations
 };
 
 struct SequenceInfo {
   std::string name;
   std::function<Task(void* self)> make;
+  MemberMatch is_member;
 };
 
 struct TypeInfo {
   enum Kind { kComponent, kAsset, kStruct };
   std::string name;
+  std::string file;  // the source file that registered it
   Kind kind = kStruct;
   const TypeInfo* base = nullptr;
   const std::type_info* cpp = nullptr;
@@ -106,6 +123,11 @@ struct TypeInfo {
   const FieldInfo* find_field(std::string_view n, const TypeInfo** owner = nullptr) const;
   const OpInfo* find_op(std::string_view n, const TypeInfo** owner = nullptr) const;
   const SequenceInfo* find_sequence(std::string_view n, const TypeInfo** owner = nullptr) const;
+  // By member function (see MemberMatch); null when the binding table does not list it.
+  const OpInfo* find_op(const std::type_info& member_type, const void* member,
+                        const TypeInfo** owner = nullptr) const;
+  const SequenceInfo* find_sequence(const std::type_info& member_type, const void* member,
+                                    const TypeInfo** owner = nullptr) const;
   bool is_a(const TypeInfo& other) const;
   void load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path,
                    Object* obj = nullptr) const;
@@ -114,7 +136,10 @@ struct TypeInfo {
 class TypeRegistry {
  public:
   static TypeRegistry& get();
-  void add(TypeInfo* t);
+  // Registers t under `name`, from `file`. A name already taken, or a second name for a type
+  // that has one, is refused: the message naming both files is returned instead, and the
+  // first registration stands.
+  std::optional<std::string> add(TypeInfo* t, std::string_view name, std::string_view file);
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(const std::type_info& cpp) const;
   std::vector<const TypeInfo*> all() const;
@@ -123,6 +148,14 @@ class TypeRegistry {
   std::map<std::string, TypeInfo*, std::less<>> by_name_;
   std::map<std::string, TypeInfo*> by_cpp_;
 };
+
+// Names given twice at registration (types, script commands). Registrations run before main,
+// where nothing can be reported, so each clash is kept here and the engine refuses to start
+// while any is listed.
+std::vector<std::string>& registration_clashes();
+
+// Every registered type with its fields, operations and sequences, one type a paragraph.
+void print_types(std::ostream& out);
 
 // Object-level helpers over the registry: the operations the automation script, scene events
 // and delayed calls use. Each throws std::runtime_error with a clear message on a bad name.
@@ -441,6 +474,55 @@ struct ArgTraits<U*> {
   static U* from(const Value& v) { return dynamic_cast<U*>(HandleTable::lookup(v.as_handle())); }
 };
 
+// ---- field kinds, for the type list ---------------------------------------------------------
+
+template <class M>
+struct IsHandle : std::false_type {};
+template <class U>
+struct IsHandle<Handle<U>> : std::true_type {
+  using target = U;
+};
+template <class M>
+struct IsVector : std::false_type {};
+template <class X>
+struct IsVector<std::vector<X>> : std::true_type {};
+
+std::string cpp_type_name(const std::type_info& t);  // registered name, else the C++ name
+
+// Asked when the list is printed, once every type has its registered name.
+template <class M>
+std::string field_kind() {
+  if constexpr (std::is_same_v<M, bool>)
+    return "bool";
+  else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>)
+    return "int";
+  else if constexpr (std::is_floating_point_v<M>)
+    return "number";
+  else if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, Text16>)
+    return "string";
+  else if constexpr (std::is_same_v<M, glm::vec2>)
+    return "[x, y]";
+  else if constexpr (std::is_same_v<M, glm::vec3>)
+    return "[x, y, z]";
+  else if constexpr (std::is_same_v<M, glm::vec4>)
+    return "colour";
+  else if constexpr (std::is_same_v<M, glm::quat>)
+    return "rotation [x, y, z] in degrees";
+  else if constexpr (IsHandle<M>::value)
+    return "#id of " +
+           std::string(FieldTraits<M>::template type_name_for<typename IsHandle<M>::target>());
+  else if constexpr (std::is_pointer_v<M>)
+    return "asset path of " + cpp_type_name(typeid(std::remove_pointer_t<M>));
+  else if constexpr (IsVector<M>::value)
+    return "list of " + field_kind<typename M::value_type>();
+  else if constexpr (BoundStruct<M>) {
+    std::string out = "{";
+    for (auto& f : type_info<M>().fields) out += (out.size() > 1 ? ", " : "") + f.name;
+    return out + "}";
+  } else
+    return cpp_type_name(typeid(M)) + " (its own format)";
+}
+
 // ---- the builder ----------------------------------------------------------------------------
 
 template <class T>
@@ -460,6 +542,7 @@ class ClassBuilder {
     using Tr = FieldTraits<M>;
     FieldInfo f;
     f.name = name;
+    f.kind = &field_kind<M>;
     f.load = [member](void* s, const json& j, LoadContext& c, const std::string& p) {
       Tr::load(static_cast<T*>(s)->*member, j, c, p);
     };
@@ -480,6 +563,7 @@ class ClassBuilder {
     using Tr = FieldTraits<M>;
     FieldInfo f;
     f.name = name;
+    f.kind = &field_kind<M>;
     f.is_static = true;
     f.load = [ptr](void*, const json& j, LoadContext& c, const std::string& p) {
       Tr::load(*ptr, j, c, p);
@@ -496,17 +580,19 @@ class ClassBuilder {
 
   template <class C>
   requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)()) {
-    t_.ops.push_back(
-        {name, ArgKind::kNone, [fn](void* s, const Value&) { (static_cast<T*>(s)->*fn)(); }});
+    t_.ops.push_back({name, ArgKind::kNone,
+                      [fn](void* s, const Value&) { (static_cast<T*>(s)->*fn)(); }, false,
+                      match_member(fn)});
     return *this;
   }
 
   template <class C, class A>
   requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)(A)) {
     using Arg = std::remove_cvref_t<A>;
-    t_.ops.push_back({name, ArgTraits<Arg>::kind, [fn](void* s, const Value& v) {
-                        (static_cast<T*>(s)->*fn)(ArgTraits<Arg>::from(v));
-                      }});
+    t_.ops.push_back(
+        {name, ArgTraits<Arg>::kind,
+         [fn](void* s, const Value& v) { (static_cast<T*>(s)->*fn)(ArgTraits<Arg>::from(v)); },
+         false, match_member(fn)});
     return *this;
   }
 
@@ -517,7 +603,8 @@ class ClassBuilder {
 
   template <class C>
   requires std::is_base_of_v<C, T> ClassBuilder& sequence(const char* name, Task (C::*fn)()) {
-    t_.sequences.push_back({name, [fn](void* s) { return (static_cast<T*>(s)->*fn)(); }});
+    t_.sequences.push_back(
+        {name, [fn](void* s) { return (static_cast<T*>(s)->*fn)(); }, match_member(fn)});
     return *this;
   }
 
@@ -555,11 +642,12 @@ const TypeInfo& type_info() {
   return *info;
 }
 
+// Runs before main (see PRAIRIE_TYPE): a clash is kept in registration_clashes().
 template <class T>
-const TypeInfo& register_type(const char* name) {
+const TypeInfo& register_type(const char* name, const char* file) {
   auto& t = const_cast<TypeInfo&>(type_info<T>());
-  t.name = name;
-  TypeRegistry::get().add(&t);
+  if (auto clash = TypeRegistry::get().add(&t, name, file))
+    registration_clashes().push_back(std::move(*clash));
   return t;
 }
 
@@ -568,9 +656,9 @@ const TypeInfo& register_type(const char* name) {
 // Registers a type under its C++ name. Place once, in the type's .cpp file.
 #define PRAIRIE_TYPE(T)                                                                        \
   [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __COUNTER__) = \
-      ::prairie::register_type<T>(#T);
+      ::prairie::register_type<T>(#T, __FILE__);
 #define PRAIRIE_TYPE_NAMED(T, NAME)                                                            \
   [[maybe_unused]] static const ::prairie::TypeInfo& PRAIRIE_CAT(prairie_type_, __COUNTER__) = \
-      ::prairie::register_type<T>(NAME);
+      ::prairie::register_type<T>(NAME, __FILE__);
 
 }  // namespace prairie

@@ -316,7 +316,7 @@ void Projectile::awake() {
 }
 
 void Projectile::start() {
-  if (lifetime > 0) call_later("Expire", lifetime);
+  if (lifetime > 0) call_later(&Projectile::Expire, lifetime);
 }
 
 void Projectile::Expire() {

@@ -1,6 +1,8 @@
 // Delayed calls by name and timed sequences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/test_support.h"
 
@@ -50,6 +52,57 @@ TEST_F(Scheduling, UnknownNameIsALoudError) {
   auto* r = e.create_object("A")->add_component<Recorder>();
   EXPECT_THROW(r->call_later("NoSuchMethod", 1), std::logic_error);
   EXPECT_THROW(r->start_sequence("NoSuchSequence"), std::logic_error);
+}
+
+// A type whose bind lists some of its members: the listed ones are reached by member, the
+// others are refused at the call, naming this file.
+class Listed : public Recorder {
+ public:
+  static void bind(ClassBuilder<Listed>& b) { b.base<Recorder>().op("Own", &Listed::Own); }
+  void Own() { rec("own"); }
+  void Unlisted() {}
+  Task UnlistedSequence() { co_return; }
+};
+
+TEST_F(Scheduling, MembersNameCallsAndSequencesThroughTheBindingTable) {
+  auto* l = e.create_object("A")->add_component<Listed>();
+  l->call_later(&Listed::Own, 0.05f);
+  l->call_later(&Recorder::Fire, 0.05f);  // bound by the base type
+  EXPECT_TRUE(l->is_call_pending(&Listed::Own));
+  EXPECT_TRUE(l->is_call_pending("Fire")) << "the member form schedules under the bound name";
+  l->cancel_call(&Recorder::Fire);
+  EXPECT_FALSE(l->is_call_pending(&Recorder::Fire));
+  run(0.1);
+  EXPECT_EQ(l->fired, 0);
+  EXPECT_NE(std::find(hook_log().begin(), hook_log().end(), "r:own"), hook_log().end());
+
+  EXPECT_TRUE(l->start_sequence(&Recorder::Ticks));
+  run(0.02);
+  EXPECT_EQ(std::count(hook_log().begin(), hook_log().end(), "r:seq"), 2);
+
+  auto refused = [](auto&& call) {
+    try {
+      call();
+    } catch (const std::logic_error& err) {
+      return std::string(err.what());
+    }
+    return std::string("no error");
+  };
+  for (const std::string& msg : {refused([&] { l->call_later(&Listed::Unlisted, 1); }),
+                                 refused([&] { l->call_repeating(&Listed::Unlisted, 1, 1); }),
+                                 refused([&] { l->cancel_call(&Listed::Unlisted); }),
+                                 refused([&] { l->is_call_pending(&Listed::Unlisted); }),
+                                 refused([&] { l->start_sequence(&Listed::UnlistedSequence); })}) {
+    EXPECT_NE(msg.find("scheduling_test.cpp:"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("Listed"), std::string::npos) << msg;
+  }
+  EXPECT_EQ(e.pending_call_count(), 0u);
+}
+
+TEST_F(Scheduling, CancellingOrAskingAfterAnUnknownNameIsALoudError) {
+  auto* r = e.create_object("A")->add_component<Recorder>();
+  EXPECT_THROW(r->cancel_call("Fier"), std::logic_error);
+  EXPECT_THROW(r->is_call_pending("Fier"), std::logic_error);
 }
 
 TEST_F(Scheduling, CancelAndRepeat) {
@@ -199,3 +252,4 @@ TEST_F(Scheduling, SequencesStopWhenTheObjectIsDeactivatedOrDestroyed) {
 }  // namespace prairie::testing
 
 PRAIRIE_TYPE_NAMED(prairie::testing::Juggler, "SchedulingJuggler")
+PRAIRIE_TYPE_NAMED(prairie::testing::Listed, "SchedulingListed")
