@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/noise.hpp>
+#include <nlohmann/json.hpp>
 
 #include "platform/base/grey_png.h"
 #include "platform/core/content.h"
