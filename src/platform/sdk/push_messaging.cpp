@@ -89,7 +89,10 @@ void PushMessagingService::input_step() {
   for (auto& m : messages) {
     ++delivered_;
     auto listeners = message_listeners_;
-    for (auto& [id, fn] : listeners) guarded([&] { fn(m); });
+    for (auto& entry : listeners) {
+      auto& fn = entry.second;  // clang 14 cannot capture a structured binding
+      guarded([&] { fn(m); });
+    }
   }
 }
 
