@@ -47,6 +47,8 @@ constexpr unsigned short kWalkFlag = 1;
 constexpr char kCacheMagic[8] = {'P', 'R', 'A', 'I', 'R', 'N', 'A', 'V'};
 constexpr uint32_t kCacheFormat = 1;  // raise when the bake or the file changes
 constexpr size_t kCacheKeep = 32;     // baked meshes kept; the least recently used go first
+// A million metres at the default cell size: far past any level, far within an int.
+constexpr double kMaxGridCellsAcross = 1 << 22;
 
 // Recast's pieces, freed together.
 struct TileBuild {
@@ -287,10 +289,27 @@ bool NavMesh::build(const NavInput& in, const NavBuildSettings& s,
   cfg.detailSampleDist = 6 * cfg.cs;
   cfg.detailSampleMaxError = 1 * cfg.ch;
 
+  // The cell grid counts in ints: geometry far past any level (a collider 1e30 long, a NaN)
+  // would overflow it. A mesh holds at most 2^14 tiles, so larger grids cannot be built anyway.
+  for (int a : {0, 2}) {
+    double cells = (static_cast<double>(bmax[a]) - bmin[a]) / cfg.cs;
+    if (!(cells <= kMaxGridCellsAcross) || cfg.tileSize <= 0) {
+      spdlog::error(
+          "navigation: the walkable area spans {} to {} m ({} cells of {} m), more than "
+          "the {} cells a mesh can hold",
+          bmin[a], bmax[a], cells, cfg.cs, kMaxGridCellsAcross);
+      return false;
+    }
+  }
   int gw = 0, gh = 0;
   rcCalcGridSize(bmin, bmax, cfg.cs, &gw, &gh);
   int tw = std::max(1, (gw + cfg.tileSize - 1) / cfg.tileSize);
   int th = std::max(1, (gh + cfg.tileSize - 1) / cfg.tileSize);
+  if (static_cast<int64_t>(tw) * th > (1 << 14)) {
+    spdlog::error("navigation: the walkable area needs {} tiles, more than the {} a mesh can hold",
+                  static_cast<int64_t>(tw) * th, 1 << 14);
+    return false;
+  }
   float tcs = cfg.tileSize * cfg.cs;
   float border = cfg.borderSize * cfg.cs;
   if (!start(bmin, tw, th, tcs)) return false;

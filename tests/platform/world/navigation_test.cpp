@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/test_support.h"
 #include "platform/world/collider.h"
@@ -342,6 +343,20 @@ TEST(NavigationCache, LivesUnderTheUsersCacheDirectory) {
   }
   put("XDG_CACHE_HOME", xdg);
   put("HOME", home);
+}
+
+// Geometry far past any level would overflow the build's integer cell grid: it is refused
+// with an error instead.
+TEST_F(NavigationTest, GeometryTooLargeForTheCellGridIsRefused) {
+  for (float side : {1e30f, 3e38f, std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN(), 1e6f}) {
+    SCOPED_TRACE(side);
+    std::vector<glm::vec3> v = {
+        {-side, 0, -side}, {side, 0, -side}, {side, 0, side}, {-side, 0, side}};
+    std::vector<int> t = {0, 3, 2, 0, 2, 1};
+    NavMesh m;
+    EXPECT_FALSE(m.build(v, t, std::vector<bool>(2, true)));
+  }
 }
 
 }  // namespace
