@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -61,24 +65,24 @@ std::string float_text(float v) {
   return {buf, res.ptr};
 }
 
-// Failures that say nothing about the file itself: moving a healthy file aside for them would
-// lose the player's progress.
-bool is_transient(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_INTERRUPT:
-    case SQLITE_FULL:
-      return true;
-    default:
-      return false;
-  }
+// Only SQLite's own verdict on the bytes of the file says it is damaged. Every other failure
+// (a full disk, a read-only or foreign folder, a busy file, no memory) says nothing about the
+// file, and moving a healthy file aside for it would lose the player's progress.
+bool is_damage(int rc) {
+  return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
 }
 
-struct TransientError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// Never follow a link out of the data folder: the store is a regular file inside it.
+constexpr int kOpenFlags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a regular file";
+}
 
 // A read-only connection cannot finish the journal that a killed process leaves behind (roll
 // back a hot journal, rebuild a log's index); that says nothing about the file either.
@@ -161,6 +165,41 @@ void ProgressStore::close() {
   }
   path_.clear();
   dir_.clear();
+  if (lock_fd_ >= 0) {
+    ::close(lock_fd_);  // drops the lock
+    lock_fd_ = -1;
+  }
+}
+
+// One copy of the game per data folder: two writing the same progress would each overwrite the
+// other's changes. flock belongs to the open file, so the kernel releases it when the process
+// dies however it dies, and a lock file left behind by a killed run does not lock anyone out.
+void ProgressStore::lock_folder(const std::string& dir) {
+  const std::string lock_path = (fs::path(dir) / "progress.lock").string();
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    throw std::runtime_error("progress store: cannot lock the data folder " + dir + " (" +
+                             lock_path + "): " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error("progress store: cannot lock the data folder " + dir + ": " +
+                             lock_path + " is " + kind_of(st.st_mode));
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(fd);
+    if (e == EWOULDBLOCK) {
+      throw std::runtime_error(
+          "progress store: another copy of the game is playing on the data "
+          "folder " +
+          dir + "; close it first, or give this one another --data-dir");
+    }
+    throw std::runtime_error("progress store: cannot lock the data folder " + dir + " (" +
+                             lock_path + "): " + std::strerror(e));
+  }
+  lock_fd_ = fd;
 }
 
 StoreOpenResult ProgressStore::open(const std::string& dir) {
@@ -177,31 +216,59 @@ StoreOpenResult ProgressStore::open(const std::string& dir) {
 
   StoreOpenResult result;
   try {
+    lock_folder(dir);
     bool needs_table = true;
-    if (exists(path)) {
-      std::string reason;
-      try {
-        reason = check_existing(needs_table);
-      } catch (const NeedsRecovery&) {
-        recover_log();
+    struct stat st {};
+    const bool present = ::lstat(path.c_str(), &st) == 0;
+    std::string reason;
+    if (present && !S_ISREG(st.st_mode)) {
+      // Never opened: a FIFO would wait for a writer, a link may lead out of the folder. Moving
+      // it aside keeps whatever it is (or points at) untouched.
+      reason = std::string("it is ") + kind_of(st.st_mode);
+      if (S_ISLNK(st.st_mode)) {
+        std::error_code link_ec;
+        reason += " to " + fs::read_symlink(path, link_ec).string();
+      }
+      reason += ", and the store keeps only a file of its own";
+    } else {
+      // SQLite would follow a link or wait on a FIFO beside a healthy file: say so and stop,
+      // rather than set the player's progress aside for it.
+      for (const char* side : kSideFiles) {
+        const std::string p = path + side;
+        if (::lstat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+          throw std::runtime_error("progress store: " + p + " is " + kind_of(st.st_mode) +
+                                   ", not a file; move it away to play");
+        }
+      }
+      if (present) {
         try {
           reason = check_existing(needs_table);
         } catch (const NeedsRecovery&) {
-          reason = "its journal cannot be recovered";
+          reason = recover_log();
+          if (reason.empty()) {
+            try {
+              reason = check_existing(needs_table);
+            } catch (const NeedsRecovery&) {
+              throw std::runtime_error(
+                  "progress store: cannot recover the journal that an "
+                  "interrupted run left in " +
+                  path + " (is the folder read-only?)");
+            }
+          }
         }
       }
-      if (!reason.empty()) {
-        needs_table = true;
-        result.recovered = true;
-        result.moved_to = backup_name(path);
-        move_aside(path, result.moved_to);
-        result.message = "The progress file " + path + " was damaged (" + reason +
-                         "), so it was moved to " + result.moved_to +
-                         " and a fresh store was started.";
-        spdlog::warn(
-            "progress store: {} was damaged ({}); moved it to {} and started a fresh store", path,
-            reason, result.moved_to);
-      }
+    }
+    if (!reason.empty()) {
+      needs_table = true;
+      result.recovered = true;
+      result.moved_to = backup_name(path);
+      move_aside(path, result.moved_to);
+      result.message = "The progress file " + path + " could not be used (" + reason +
+                       "), so it was moved to " + result.moved_to +
+                       " and a fresh store was started.";
+      spdlog::warn(
+          "progress store: {} could not be used ({}); moved it to {} and started a fresh store",
+          path, reason, result.moved_to);
     }
     open_connection(needs_table);
     prepare_statements();
@@ -216,12 +283,12 @@ StoreOpenResult ProgressStore::open(const std::string& dir) {
 // files reach the backup exactly as they were found. Returns "" when the file is usable.
 std::string ProgressStore::check_existing(bool& needs_table) const {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | kOpenFlags, nullptr);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
   if (rc != SQLITE_OK) {
     std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (is_transient(rc)) throw TransientError("progress store: cannot open " + path_ + ": " + why);
-    return why;
+    if (is_damage(rc)) return why;
+    throw std::runtime_error("progress store: cannot open " + path_ + ": " + why);
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
@@ -235,15 +302,18 @@ std::string ProgressStore::check_existing(bool& needs_table) const {
     }
     std::string why = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
     sqlite3_finalize(stmt);
-    if (!why.empty() && (rc & 0xff) == SQLITE_READONLY) throw NeedsRecovery{};
-    if (!why.empty() && is_transient(rc)) {
-      throw TransientError("progress store: " + path_ + " is in use by another program (" + why +
-                           ")");
+    if (why.empty() || is_damage(rc)) return why;
+    if ((rc & 0xff) == SQLITE_READONLY) throw NeedsRecovery{};
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+      throw std::runtime_error("progress store: " + path_ + " is in use by another program (" +
+                               why + ")");
     }
-    return why;
+    throw std::runtime_error("progress store: cannot read " + path_ + ": " + why);
   };
 
+  // One read transaction: every answer below comes from the same state of the file.
   std::vector<std::string> rows;
+  if (std::string why = query("BEGIN", rows); !why.empty()) return why;
   if (std::string why = query("PRAGMA quick_check", rows); !why.empty()) return why;
   if (rows.size() != 1 || rows[0] != "ok") {
     std::string first = rows.empty() ? "no answer" : rows[0];
@@ -271,22 +341,29 @@ std::string ProgressStore::check_existing(bool& needs_table) const {
 }
 
 // Opens the file read-write once, which recovers a journal left by a killed process into a
-// state a read-only check can judge. Errors here are left for that check to report.
-void ProgressStore::recover_log() const {
+// state a read-only check can judge. Returns SQLite's verdict when that finds the file damaged;
+// throws on any other failure (a full disk or a read-only folder cannot finish the journal).
+std::string ProgressStore::recover_log() const {
   spdlog::info("progress store: recovering the journal that an interrupted run left in {}", path_);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-      SQLITE_OK) {
+  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | kOpenFlags, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
+  if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   }
-  sqlite3_close_v2(db);
+  if (rc == SQLITE_OK) return "";
+  std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (is_damage(rc)) return why;
+  throw std::runtime_error(
+      "progress store: cannot recover the journal that an interrupted run "
+      "left in " +
+      path_ + ": " + why);
 }
 
 void ProgressStore::open_connection(bool create_table) {
-  int rc =
-      sqlite3_open_v2(path_.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_stmt* stmt = nullptr;

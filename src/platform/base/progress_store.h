@@ -28,10 +28,15 @@ class ProgressStore {
   ProgressStore(const ProgressStore&) = delete;
   ProgressStore& operator=(const ProgressStore&) = delete;
 
-  // Opens (creating the folder and file) DIR/progress.db. A damaged or unreadable file is moved
-  // aside as DIR/progress.db.damaged-YYYYMMDD-HHMMSS (with its side files) and a fresh store
-  // starts. Throws std::runtime_error, naming the path, when no store can be had at all: the
-  // folder cannot be made, a fresh file cannot be created, or the file is held by another program.
+  // Opens (creating the folder and file) DIR/progress.db, and holds DIR/progress.lock for as
+  // long as the store is open, so that a second copy of the game cannot write the same progress
+  // (the kernel drops the lock when the process dies). A file SQLite reports as damaged or as no
+  // database, or one of another program's databases, is moved aside as
+  // DIR/progress.db.damaged-YYYYMMDD-HHMMSS (with its side files) and a fresh store starts; so
+  // is a symbolic link in its place (the link, never what it points at). Any other failure
+  // leaves every file where it is and throws std::runtime_error naming the path and the reason:
+  // the folder cannot be made, another copy holds the lock, the disk is full, the folder is
+  // read-only or not ours, or a directory, FIFO or device sits where a file should be.
   StoreOpenResult open(const std::string& dir);
   void close();
   bool is_open() const;
@@ -58,8 +63,9 @@ class ProgressStore {
       on_change;
 
  private:
+  void lock_folder(const std::string& dir);
   std::string check_existing(bool& needs_table) const;  // "" when the file is usable
-  void recover_log() const;
+  std::string recover_log() const;
   void open_connection(bool create_table);
   void prepare_statements();
   bool commit_set(std::string_view key, std::string_view kind, int bind_rc);
@@ -73,6 +79,7 @@ class ProgressStore {
   sqlite3_stmt* keys_ = nullptr;
   std::string path_;
   std::string dir_;
+  int lock_fd_ = -1;
 };
 
 }  // namespace prairie

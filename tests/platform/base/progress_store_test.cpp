@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -632,6 +634,278 @@ TEST_F(ProgressStoreTest, WritesSurviveAKilledProcess) {
     EXPECT_LE(store.keys().size(), done.size() + 1);
   }
   EXPECT_GT(next, 1000u) << "the child hardly wrote anything before being killed";
+}
+
+// What a store opening in a child process did: its exit status (0 opened, 1 refused) and the
+// refusal's text.
+struct ChildOpen {
+  int status = -1;
+  std::string message;
+};
+
+ChildOpen open_in_child(const std::string& dir, const std::function<void()>& before = {}) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::alarm(10);  // a store that waits on something fails the test instead of hanging it
+    if (before) before();
+    int rc = 0;
+    std::string msg;
+    try {
+      ProgressStore store;
+      store.open(dir);
+      store.set_int("opened", 1);
+    } catch (const std::exception& e) {
+      rc = 1;
+      msg = e.what();
+    }
+    if (!msg.empty() && ::write(fds[1], msg.data(), msg.size()) < 0) rc = 3;
+    ::_exit(rc);
+  }
+  ::close(fds[1]);
+  ChildOpen out;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.message.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return out;
+}
+
+std::vector<std::string> backups_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().string().find(".damaged-") != std::string::npos)
+      out.push_back(entry.path().string());
+  return out;
+}
+
+void make_gold_store(const std::string& dir) {
+  ProgressStore store;
+  store.open(dir);
+  store.set_int("gold", 5);
+}
+
+// A full disk or a side file that cannot be opened says nothing about the store: the start stops
+// with the path and the reason, and the file stays where it is, as it was. (Tests run as root
+// here, where a read-only folder is writable all the same; a full disk is a file size limit of
+// 0 bytes in a child, and a failed open is a directory where SQLite's side file goes.)
+TEST_F(ProgressStoreTest, AFailureToOpenThatIsNoDamageStopsAndMovesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> in_child;        // run in the child before it opens the store
+    std::function<void()> block, unblock;  // run here, around the child
+    const char* reason;
+  };
+  const fs::path shm = db_path().string() + "-shm";
+  const Case cases[] = {
+      {"disk full",
+       [] {
+         ::signal(SIGXFSZ, SIG_IGN);
+         rlimit none{0, 0};
+         ::setrlimit(RLIMIT_FSIZE, &none);
+       },
+       {},
+       {},
+       "disk I/O error"},
+      {"side file cannot be opened",
+       {},
+       [&] { fs::create_directories(shm / "x"); },
+       [&] { fs::remove_all(shm); },
+       "is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    make_gold_store(dir());
+    const std::string before = read_file(db_path());
+    if (c.block) c.block();
+    ChildOpen r = open_in_child(dir(), c.in_child);
+    EXPECT_EQ(r.status, 1) << r.message;
+    EXPECT_NE(r.message.find(db_path().string()), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
+    EXPECT_EQ(read_file(db_path()), before);
+    EXPECT_EQ(backups_in(dir_), std::vector<std::string>{});
+    if (c.unblock) c.unblock();
+    ProgressStore store;
+    EXPECT_FALSE(store.open(dir()).recovered);
+    EXPECT_EQ(store.get_int("gold"), 5);
+  }
+}
+
+// The store never writes through a link: whatever it points at stays as it was, and the link
+// is moved aside for a fresh file of the store's own. A FIFO or a directory in its place is
+// moved aside without being opened (a FIFO would wait for a writer).
+TEST_F(ProgressStoreTest, OnlyARegularFileInTheFolderIsEverOpened) {
+  const fs::path outside = fs::path(dir_.string() + "-outside");
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+  };
+  const Case cases[] = {
+      {"link to an empty file elsewhere",
+       [&] {
+         write_file(outside / "empty.db", "");
+         fs::create_symlink(outside / "empty.db", db_path());
+       }},
+      {"link to a store elsewhere",
+       [&] {
+         make_gold_store(outside.string());
+         fs::remove(outside / "progress.lock");
+         fs::create_symlink(outside / "progress.db", db_path());
+       }},
+      {"link to /dev/null", [&] { fs::create_symlink("/dev/null", db_path()); }},
+      {"dangling link", [&] { fs::create_symlink(outside / "gone.db", db_path()); }},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(db_path().c_str(), 0644), 0); }},
+      {"directory", [&] { fs::create_directories(db_path() / "inside"); }},
+  };
+  const bool dev_null_journal = fs::exists("/dev/null-journal");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::remove_all(outside);
+    fs::create_directories(dir_);
+    fs::create_directories(outside);
+    c.place();
+    std::map<std::string, std::string> outside_before;
+    for (const auto& e : fs::directory_iterator(outside))
+      outside_before[e.path().filename().string()] = read_file(e.path());
+
+    ChildOpen r = open_in_child(dir());
+    ASSERT_EQ(r.status, 0) << r.message;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(db_path())));
+    auto backups = backups_in(dir_);
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(backups[0])));
+    std::map<std::string, std::string> outside_after;
+    for (const auto& e : fs::directory_iterator(outside))
+      outside_after[e.path().filename().string()] = read_file(e.path());
+    EXPECT_EQ(outside_after, outside_before);
+    ProgressStore store;
+    store.open(dir());
+    EXPECT_EQ(store.get_int("opened"), 1);
+    EXPECT_FALSE(store.has("gold"));
+  }
+  EXPECT_EQ(fs::exists("/dev/null-journal"), dev_null_journal);
+  fs::remove_all(outside);
+}
+
+// A link or a FIFO in place of a side file beside a healthy store stops the start; the store
+// stays as it was and nothing is written through the link.
+TEST_F(ProgressStoreTest, ALinkOrFifoForASideFileStopsTheStart) {
+  const fs::path outside = fs::path(dir_.string() + "-outside");
+  for (const char* side : {"-journal", "-wal"}) {
+    for (bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(side) + (fifo ? " FIFO" : " link"));
+      fs::remove_all(dir_);
+      fs::remove_all(outside);
+      make_gold_store(dir());
+      fs::create_directories(outside);
+      write_file(outside / "target", "");
+      const fs::path p = db_path().string() + side;
+      if (fifo)
+        ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+      else
+        fs::create_symlink(outside / "target", p);
+      const std::string before = read_file(db_path());
+      ChildOpen r = open_in_child(dir());
+      EXPECT_EQ(r.status, 1) << r.message;
+      EXPECT_NE(r.message.find(p.string()), std::string::npos) << r.message;
+      EXPECT_EQ(read_file(db_path()), before);
+      EXPECT_EQ(read_file(outside / "target"), "");
+      EXPECT_EQ(backups_in(dir_), std::vector<std::string>{});
+    }
+  }
+  fs::remove_all(outside);
+}
+
+// One copy of the game per data folder, for as long as its store is open; the lock goes with
+// the process however it ends, and other folders are free.
+TEST_F(ProgressStoreTest, ASecondCopyOnTheSameFolderIsRefused) {
+  ProgressStore first;
+  first.open(dir());
+  first.set_int("gold", 5);
+  ChildOpen second = open_in_child(dir());
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.message.find("another copy"), std::string::npos) << second.message;
+  EXPECT_NE(second.message.find(dir()), std::string::npos) << second.message;
+  ProgressStore same_process;
+  EXPECT_THROW(same_process.open(dir()), std::runtime_error);
+  EXPECT_EQ(open_in_child(dir() + "-elsewhere").status, 0);
+  fs::remove_all(dir() + "-elsewhere");
+  EXPECT_EQ(first.get_int("gold"), 5);
+  first.close();
+  EXPECT_EQ(open_in_child(dir()).status, 0);
+
+  // A copy killed while playing leaves no lock behind.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(20);
+    ProgressStore store;
+    store.open(dir());
+    char c = 1;
+    if (::write(ready[1], &c, 1) != 1) ::_exit(4);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(open_in_child(dir()).status, 1);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(open_in_child(dir()).status, 0);
+  EXPECT_EQ(backups_in(dir_), std::vector<std::string>{});
+}
+
+// Copies started together on an empty folder: each opens the store or is refused, and none
+// ever takes another's brand-new store for a foreign one and moves it aside.
+TEST_F(ProgressStoreTest, CopiesStartingTogetherNeverMoveAStoreAside) {
+  for (int round = 0; round < 15; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(dir_);
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> kids;
+    for (int k = 0; k < 4; ++k) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(go[1]);
+        ::alarm(20);
+        char c;
+        if (::read(go[0], &c, 1) < 0) ::_exit(4);  // all start at once: the pipe closes
+        try {
+          ProgressStore store;
+          if (store.open(dir()).recovered) ::_exit(3);
+          store.set_int("copy" + std::to_string(k), 1);
+          ::_exit(0);
+        } catch (const std::exception& e) {
+          ::_exit(std::string(e.what()).find("another copy") != std::string::npos ? 1 : 5);
+        }
+      }
+      kids.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    int opened = 0;
+    for (pid_t pid : kids) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1) << WEXITSTATUS(status);
+      opened += WEXITSTATUS(status) == 0;
+    }
+    EXPECT_GE(opened, 1);
+    EXPECT_EQ(backups_in(dir_), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Each kind of content error names its file, JSON path and problem; at a later scene load the
 // game logs it and stays in the scene it was in. The executable exits 1 on one at start and
 // leaves saved progress alone.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/run_game.h"
 #include "platform/core/engine.h"
 #include "platform/test_support.h"
 
@@ -170,18 +170,6 @@ TEST(ContentErrors, EachKindNamesFilePathAndProblemAndALaterLoadStaysInTheScene)
   }
 }
 
-// Runs the executable; returns its exit status and what it wrote to stderr.
-std::pair<int, std::string> run_game(const std::string& args) {
-  std::string err =
-      (fs::temp_directory_path() / ("prairie-err-" + std::to_string(::getpid()))).string();
-  int st = std::system((std::string(PRAIRIE_EXE) + " " + args + " >/dev/null 2>" + err).c_str());
-  std::ifstream in(err);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  fs::remove(err);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), ss.str()};
-}
-
 std::string file_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
@@ -206,8 +194,8 @@ TEST(ContentErrors, TheGameStopsOnBadContentAtStartAndReportsItLaterWithoutLosin
   auto first = script("first.txt",
                       "frames 1\nclick /Canvas/PrivacyPolicyPanel/AcceptButton\n"
                       "click /Canvas/ContinuePanel/ContinueButton\nadvance 3.2\nexpect scene 1\n");
-  auto [rc0, err0] = run_game(base + first);
-  ASSERT_EQ(rc0, 0) << err0;
+  GameRun r0 = run_game(base + first);
+  ASSERT_EQ(r0.status, 0) << r0.err;
 
   fs::path boot = work / "content/scenes/boot.json";
   std::string good = file_bytes(boot);
@@ -218,11 +206,11 @@ TEST(ContentErrors, TheGameStopsOnBadContentAtStartAndReportsItLaterWithoutLosin
   std::ofstream(boot, std::ios::trunc) << bad;
   for (std::string how : {std::string(" --seconds 1"), script("one.txt", "frames 1\n")}) {
     SCOPED_TRACE(how);
-    auto [rc, err] = run_game(base + how);
-    EXPECT_EQ(rc, 1);
-    EXPECT_NE(err.find("scenes/boot.json: /objects/"), std::string::npos) << err;
-    EXPECT_NE(err.find("/type: unknown type 'Canvass'"), std::string::npos) << err;
-    EXPECT_EQ(err.find("terminate"), std::string::npos) << err;
+    GameRun r = run_game(base + how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("scenes/boot.json: /objects/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/type: unknown type 'Canvass'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
   }
 
   std::ofstream(boot, std::ios::trunc) << good;
@@ -232,9 +220,10 @@ TEST(ContentErrors, TheGameStopsOnBadContentAtStartAndReportsItLaterWithoutLosin
   auto stays = script("stays.txt", "frames 1\nadvance 3.5\nexpect scene 0\n");
   for (std::string how : {std::string(" --seconds 4"), stays}) {
     SCOPED_TRACE(how);
-    auto [rc, err] = run_game(base + how);
-    EXPECT_EQ(rc, 1);
-    EXPECT_NE(err.find("scenes/menu.json: /: not valid JSON at line 1"), std::string::npos) << err;
+    GameRun r = run_game(base + how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("scenes/menu.json: /: not valid JSON at line 1"), std::string::npos)
+        << r.err;
   }
 
   // A later launch, as the first one left it: no privacy panel, the menu after 3 s.
@@ -242,8 +231,8 @@ TEST(ContentErrors, TheGameStopsOnBadContentAtStartAndReportsItLaterWithoutLosin
   auto later = script("later.txt",
                       "frames 1\nexpect inactive /Canvas/PrivacyPolicyPanel\nadvance 3.2\n"
                       "expect scene 1\n");
-  auto [rc3, err3] = run_game(base + later);
-  EXPECT_EQ(rc3, 0) << err3;
+  GameRun r3 = run_game(base + later);
+  EXPECT_EQ(r3.status, 0) << r3.err;
   fs::remove_all(work);
 }
 
