@@ -1,4 +1,4 @@
-// A frame of the world with 100 characters and 20 horses moving on 1 km of ground among
+// A frame of the world with 100 characters and 20 horses moving on a 1 km terrain among
 // scattered props, against the same frame with all of them standing. The characters are 80
 // walkers on foot and the 20 riders of the horses; each frame every walker runs forward and
 // turns a little, every horse gallops and turns.
@@ -11,6 +11,7 @@
 #include "platform/world/collider.h"
 #include "platform/world/physics.h"
 #include "platform/world/rigidbody.h"
+#include "platform/world/terrain.h"
 
 using namespace prairie;
 
@@ -24,11 +25,17 @@ struct Crowd {
 Crowd populate(Engine& e) {
   Random r(11);
   GameObject* ground = e.create_object("Ground");
-  ground->set_position({0, -0.5f, 0});
-  ground->add_component<BoxCollider>()->size = {1000, 1, 1000};
+  auto* terrain = ground->add_component<Terrain>();
+  terrain->size = {1000, 1000};
+  terrain->cell_size = 2;
+  terrain->height_scale = 20;
+  terrain->seed = 5;
+  terrain->rebuild();
+  auto on_ground = [&](float x, float z) { return glm::vec3(x, terrain->height(x, z), z); };
   for (int i = 0; i < 400; ++i) {
     GameObject* g = e.create_object("Prop");
-    g->set_position({r.range(-480.0f, 480.0f), 0.5f, r.range(-480.0f, 480.0f)});
+    g->set_position(on_ground(r.range(-480.0f, 480.0f), r.range(-480.0f, 480.0f)) +
+                    glm::vec3(0, 0.5f, 0));
     g->add_component<BoxCollider>()->size = {1, 1, 1};
   }
   Crowd c;
@@ -48,7 +55,7 @@ Crowd populate(Engine& e) {
                             ->add_component<FootMotor>());
   for (int i = 0; i < 20; ++i) {
     GameObject* h = e.create_object("Horse");
-    h->set_position({r.range(-300.0f, 300.0f), 0, r.range(-300.0f, 300.0f)});
+    h->set_position(on_ground(r.range(-300.0f, 300.0f), r.range(-300.0f, 300.0f)));
     h->set_euler_angles({0, r.range(0.0f, 360.0f), 0});
     auto* box = h->add_component<BoxCollider>();
     box->size = {0.8f, 1.1f, 2.0f};

@@ -2,6 +2,7 @@
 // input layer, the camera turned, and expectations on speed, gait and ground. Documented in
 // the README under "Script commands: walking and riding".
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -110,11 +111,25 @@ void expect_above_ground(ScriptRunner& r, const ScriptRunner::Args& a) {
   if (!world) r.fail("there is no physics world");
   glm::vec3 p = g->position();
   // From high above, the first solid surface over the point must lie below it.
+  // REF itself and what it carries (a horse's rider) are not what it stands under.
   const float top = 2000;
-  auto hit = world->raycast(glm::vec3(p.x, top, p.z), glm::vec3(0, -1, 0), 2 * top,
-                            kDefaultRaycastLayers, QueryTriggers::kIgnore);
+  glm::vec3 from(p.x, top, p.z);
+  float len = 2 * top;
+  std::optional<RaycastHit> hit;
+  for (int i = 0; i < 8; ++i) {
+    hit = world->raycast(from, glm::vec3(0, -1, 0), len, kDefaultRaycastLayers,
+                         QueryTriggers::kIgnore);
+    bool own = false;
+    for (GameObject* o = hit ? hit->game_object() : nullptr; o; o = o->parent())
+      if (o == g) own = true;
+    if (!own) break;
+    from.y = hit->point.y - 0.01f;
+    len = from.y + top;
+    hit.reset();
+  }
   if (!hit) return;
-  if (hit->point.y + d > p.y)
+  // Feet standing on the ground count as above it.
+  if (hit->point.y + d > p.y + 0.02f)
     r.fail(fmt::format("found it at height {:.2f} under {} at {:.2f}", p.y,
                        hit->game_object() ? hit->game_object()->path() : std::string("?"),
                        hit->point.y));

@@ -15,6 +15,7 @@
 #include "platform/packages/riding.h"
 #include "platform/world/navigation.h"
 #include "platform/world/physics.h"
+#include "platform/world/terrain.h"
 
 namespace prairie {
 
@@ -143,7 +144,9 @@ SweepResult sweep_body(PhysicsWorld* world, GameObject& body, const BodyShape& s
         }
       }
     move = dir * best;
-    if (r.blocked && slide) {
+    glm::vec3 nh(r.block_normal.x, 0, r.block_normal.z);
+    r.head_on = r.blocked && glm::length(nh) > 1e-4f && -glm::dot(dir, glm::normalize(nh)) > 0.7f;
+    if (r.blocked && (slide || !r.head_on)) {
       glm::vec3 n(r.block_normal.x, 0, r.block_normal.z);
       if (glm::length(n) > 1e-4f) {
         n = glm::normalize(n);
@@ -175,7 +178,7 @@ SweepResult sweep_body(PhysicsWorld* world, GameObject& body, const BodyShape& s
       if (rising && ground->normal.y < cos_slope) {
         // Too steep to go up: stay where it was.
         np = pos;
-        r.blocked = true;
+        r.blocked = r.head_on = true;
         r.block_normal = ground->normal;
       } else {
         np.y = ground->point.y;
@@ -195,6 +198,18 @@ SweepResult sweep_body(PhysicsWorld* world, GameObject& body, const BodyShape& s
     } else {
       np.y = ny;
       st.grounded = false;
+    }
+  }
+  // Put under the ground (a teleport, a terrain rebuilt under it): rays started inside the
+  // height field never find it, so the body is lifted back onto it. Only looked for when the
+  // ray down found nothing, as finding the terrain walks the scene.
+  if (const Terrain* t = ground ? nullptr : Terrain::under(np.x, np.z)) {
+    float gh = t->height(np.x, np.z);
+    if (np.y < gh - 0.05f) {
+      np.y = gh;
+      st.grounded = true;
+      st.vertical_speed = 0;
+      st.ground_normal = t->normal(np.x, np.z);
     }
   }
   body.set_position(np);
@@ -380,7 +395,8 @@ void MountMotor::update() {
       sweep_body(engine().system<PhysicsWorld>(), me, shape, body_, me.forward() * speed_ * dt, dt,
                  false, rider ? rider->owner() : nullptr);
   blocked_ = res.blocked;
-  if (res.blocked) speed_ = 0;  // a wall or a slope too steep stops the horse
+  // A wall or a slope too steep ahead stops the horse; one it brushes, it slides along.
+  if (res.head_on) speed_ = 0;
   ground_speed_ = glm::length(glm::vec2(res.moved.x, res.moved.z)) / dt;
 }
 

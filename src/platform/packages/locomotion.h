@@ -72,11 +72,13 @@ struct BodyState {
 struct SweepResult {
   glm::vec3 moved{0};  // what the body really moved, world
   bool blocked = false;
+  bool head_on = false;  // into the wall or slope, not glancing along it
   glm::vec3 block_normal{0};
 };
 
 // Moves `body` by `horizontal` (y ignored) and by gravity over dt, keeping it on the ground.
-// `slide`: along a wall instead of stopping at it. Parts of `body` and of `also_ignore` are
+// `slide`: along a wall met head-on instead of stopping at it (a glancing wall always slides
+// the body along it). Parts of `body` and of `also_ignore` are
 // never in the way.
 SweepResult sweep_body(PhysicsWorld* world, GameObject& body, const BodyShape& shape, BodyState& st,
                        glm::vec3 horizontal, float dt, bool slide,

@@ -176,12 +176,21 @@ TEST_F(SweepTest, SlidesAlongAWallOrStopsAtIt) {
   EXPECT_GT(slider->position().x, 6) << "slid along the wall";
   EXPECT_LT(slider->position().z, 4.5f - shape.half_length + 0.05f);
 
+  // Without sliding, a wall met head-on stops the body; one met glancing still slides it.
   GameObject* stopper = e.create_object("Stopper");
   stopper->set_position({-4, 0, 0});
   BodyState b;
   run(*stopper, b, 0, 0.1f);
-  run(*stopper, b, 4, 3, false, slant);
-  EXPECT_LT(stopper->position().x, -4 + 4.5f) << "stopped where the wall met it";
+  SweepResult last = run(*stopper, b, 4, 3, false, glm::normalize(glm::vec3(0.4f, 0, 1)));
+  EXPECT_TRUE(last.head_on);
+  EXPECT_LT(stopper->position().x, -4 + 0.4f * 4.5f) << "stopped where the wall met it";
+  GameObject* glancer = e.create_object("Glancer");
+  glancer->set_position({-10, 0, 3.5f});
+  BodyState c;
+  run(*glancer, c, 0, 0.1f);
+  last = run(*glancer, c, 4, 2, false, glm::normalize(glm::vec3(1, 0, 0.5f)));
+  EXPECT_FALSE(last.head_on);
+  EXPECT_GT(glancer->position().x, -4) << "brushed along the wall";
 }
 
 // ---- mounts
