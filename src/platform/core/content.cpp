@@ -8,6 +8,7 @@
 
 #include "platform/base/file_read.h"
 #include "platform/base/json_read.h"
+#include "platform/core/parse_cache.h"
 
 namespace prairie {
 
@@ -273,7 +274,20 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
 }
 
 std::unique_ptr<Scene> Content::load_scene(const BuildEntry& entry) {
-  nlohmann::json j = read_json(entry.file);
+  // A scene is loaded again and again (restarts, returns to the menu): its parse is kept.
+  FileRead f = read_regular_file(full_path(entry.file), kMaxContentFileBytes);
+  if (f.status == FileRead::kMissing)
+    throw ContentError(entry.file, "", "cannot read the file (looked in " + root_ + ")");
+  if (!f.ok()) throw ContentError(entry.file, "", "cannot read the file: " + f.reason);
+  std::shared_ptr<const nlohmann::json> parsed;
+  try {
+    parsed =
+        ParseCache::scenes().get(full_path(entry.file), std::move(f.bytes),
+                                 [](const std::string& text) { return parse_json_text(text); });
+  } catch (const JsonTextError& e) {
+    throw ContentError(entry.file, e.pointer(), e.what());
+  }
+  const nlohmann::json& j = *parsed;
   LoadContext ctx;
   ctx.file = entry.file;
   ctx.content = this;
@@ -283,9 +297,10 @@ std::unique_ptr<Scene> Content::load_scene(const BuildEntry& entry) {
     if (k != "objects") ctx.fail("/" + k, "unknown key '" + k + "' of a scene");
   auto scene = std::make_unique<Scene>(entry.name, entry.index);
   if (j.contains("objects")) {
-    if (!j["objects"].is_array()) ctx.fail("/objects", "expected a list of objects");
-    for (size_t i = 0; i < j["objects"].size(); ++i)
-      scene->add_root(build_object(j["objects"][i], ctx, "/objects/" + std::to_string(i)));
+    const nlohmann::json& objects = j.at("objects");
+    if (!objects.is_array()) ctx.fail("/objects", "expected a list of objects");
+    for (size_t i = 0; i < objects.size(); ++i)
+      scene->add_root(build_object(objects[i], ctx, "/objects/" + std::to_string(i)));
   }
   ctx.resolve_all();
   return scene;
