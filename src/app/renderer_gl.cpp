@@ -16,6 +16,7 @@
 #include "platform/world/camera.h"
 #include "platform/world/collider.h"
 #include "platform/world/navigation.h"
+#include "platform/world/terrain.h"
 
 namespace prairie {
 
@@ -144,6 +145,25 @@ void main() {
 )";
 
 constexpr int kShadowSize = 2048;
+constexpr int kChunkCells = 64;  // terrain cells a side of one drawn chunk
+
+// False when the box is wholly outside one side of the view.
+bool box_in_view(const glm::mat4& view_proj, glm::vec3 lo, glm::vec3 hi) {
+  int outside[6] = {};
+  for (int k = 0; k < 8; ++k) {
+    glm::vec4 p =
+        view_proj * glm::vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1);
+    outside[0] += p.x < -p.w;
+    outside[1] += p.x > p.w;
+    outside[2] += p.y < -p.w;
+    outside[3] += p.y > p.w;
+    outside[4] += p.z < -p.w;
+    outside[5] += p.z > p.w;
+  }
+  for (int n : outside)
+    if (n == 8) return false;
+  return true;
+}
 constexpr float kShadowReach = 28;  // metres from the player the shadow map covers
 
 unsigned compile(GLenum kind, const char* src, std::string* error) {
@@ -211,6 +231,9 @@ WorldRenderer::~WorldRenderer() {
   for (auto& [k, m] : assets_) drop(m);
   for (auto& [k, parts] : models_)
     for (auto& m : parts) drop(m);
+  for (auto& [k, t] : terrains_)
+    for (auto& c : t.chunks)
+      if (c.mesh.vao) drop(c.mesh);
   if (navmesh_.vao) drop(navmesh_);
   if (sky_vao_) gl::DeleteVertexArrays(1, &sky_vao_);
   if (shadow_fbo_) gl::DeleteFramebuffers(1, &shadow_fbo_);
@@ -347,8 +370,61 @@ void WorldRenderer::draw_navmesh(Engine& e) {
   gl::DrawElements(GL_TRIANGLES, navmesh_.count, GL_UNSIGNED_INT, nullptr);
 }
 
-void WorldRenderer::gather(Engine& e, glm::vec3 eye) {
+// Terrain chunks in view, finer near the eye: full detail within 150 m, then every second
+// and every fourth sample.
+void WorldRenderer::gather_terrain(Engine& e, glm::vec3 eye, const glm::mat4& view_proj) {
+  static const glm::vec4 kWhite(1);
+  for (Terrain* t : e.find_all<Terrain>()) {
+    if (!t->is_active_and_enabled() || t->columns() < 2 || t->rows() < 2) continue;
+    TerrainCache& cache = terrains_[t];
+    const int cx = t->chunk_count_x(kChunkCells), cz = t->chunk_count_z(kChunkCells);
+    if (cache.revision != t->revision() || cache.origin != t->origin() ||
+        cache.chunks.size() != static_cast<size_t>(cx * cz)) {
+      for (auto& c : cache.chunks)
+        if (c.mesh.vao) drop(c.mesh);
+      cache = {};
+      cache.revision = t->revision();
+      cache.origin = t->origin();
+      cache.chunks.resize(static_cast<size_t>(cx * cz));
+      const glm::vec3 o = t->origin();
+      const glm::vec2 cell = t->cell();
+      for (int j = 0; j < cz; ++j)
+        for (int i = 0; i < cx; ++i) {
+          TerrainChunk& c = cache.chunks[static_cast<size_t>(j * cx + i)];
+          c.lo = {o.x + i * kChunkCells * cell.x, o.y + t->min_height(),
+                  o.z + j * kChunkCells * cell.y};
+          c.hi = {std::min(c.lo.x + kChunkCells * cell.x, o.x + (t->columns() - 1) * cell.x),
+                  o.y + t->max_height(),
+                  std::min(c.lo.z + kChunkCells * cell.y, o.z + (t->rows() - 1) * cell.y)};
+        }
+    }
+    for (int j = 0; j < cz; ++j)
+      for (int i = 0; i < cx; ++i) {
+        TerrainChunk& c = cache.chunks[static_cast<size_t>(j * cx + i)];
+        if (!box_in_view(view_proj, c.lo, c.hi)) continue;
+        glm::vec3 nearest = glm::clamp(eye, c.lo, c.hi);
+        float d = glm::length(nearest - eye);
+        int step = d < 150 ? 1 : d < 300 ? 2 : 4;
+        if (c.step != step) {
+          if (c.mesh.vao) drop(c.mesh);
+          TerrainMesh tm = t->build_chunk(i, j, kChunkCells, step);
+          MeshData md;
+          md.vertices.resize(tm.positions.size());
+          for (size_t k = 0; k < tm.positions.size(); ++k)
+            md.vertices[k] = {tm.positions[k], tm.normals[k],
+                              glm::vec2(tm.positions[k].x, tm.positions[k].z), tm.colors[k]};
+          md.indices = std::move(tm.indices);
+          c.mesh = upload(md);
+          c.step = step;
+        }
+        if (c.mesh.count > 0) items_.push_back({&c.mesh, glm::mat4(1), kWhite, nullptr, d, false});
+      }
+  }
+}
+
+void WorldRenderer::gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj) {
   items_.clear();
+  gather_terrain(e, eye, view_proj);
   for (MeshRenderer* r : e.find_all<MeshRenderer>()) {
     if (!r->is_active_and_enabled()) continue;
     const GpuMesh* m = gpu_mesh(r->mesh, r->mesh_asset());
@@ -445,7 +521,7 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
   const glm::vec3 horizon = glm::mix(zenith, glm::vec3(0.93f, 0.86f, 0.74f), 0.55f);
   draw_sky(view_proj, zenith, horizon, light_dir);
 
-  gather(e, eye);
+  gather(e, eye, view_proj);
 
   // The shadow map follows the player, else the point the camera looks at, snapped to whole
   // texels so the shadows' edges do not crawl as it moves.

@@ -52,7 +52,8 @@ class WorldRenderer {
   const std::vector<GpuMesh>& gpu_model(const Model& m);
   GpuMesh upload(const MeshData& m);
   static void drop(GpuMesh& m);
-  void gather(Engine& e, glm::vec3 eye);
+  void gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj);
+  void gather_terrain(Engine& e, glm::vec3 eye, const glm::mat4& view_proj);
   void draw_shadows(const glm::mat4& light_view_proj);
   void draw_sky(const glm::mat4& view_proj, glm::vec3 zenith, glm::vec3 horizon, glm::vec3 sun);
   void draw_navmesh(Engine& e);
@@ -68,6 +69,19 @@ class WorldRenderer {
   std::map<std::string, GpuMesh> builtin_;
   std::map<const Mesh*, GpuMesh> assets_;
   std::map<const Model*, std::vector<GpuMesh>> models_;
+  // A terrain's chunks, each at the detail it was last drawn with; dropped when the terrain
+  // is built again.
+  struct TerrainChunk {
+    GpuMesh mesh;
+    int step = 0;
+    glm::vec3 lo{0}, hi{0};
+  };
+  struct TerrainCache {
+    uint64_t revision = 0;
+    glm::vec3 origin{0};
+    std::vector<TerrainChunk> chunks;
+  };
+  std::map<const void*, TerrainCache> terrains_;
   std::vector<Item> items_;
   std::vector<glm::mat4> part_xf_;
   unsigned sky_vao_ = 0;
