@@ -102,5 +102,37 @@ TEST_F(GameStart, AFifoOrADirectoryForTheSettingsIsReported) {
   }
 }
 
+// A later launch whose menu scene is broken: the boot scene loads it after 3 s, the load fails,
+// and the run, headless or in a window, says so on stderr and ends with status 1.
+TEST_F(GameStart, EveryRunThatLoggedAnErrorExitsOne) {
+  fs::copy(PRAIRIE_CONTENT_DIR, work_ / "content", fs::copy_options::recursive);
+  std::ofstream(work_ / "content/scenes/menu.json", std::ios::trunc) << "{\"objects\": [}";
+  {
+    ProgressStore store;  // the privacy panel was accepted on an earlier launch
+    store.open(data().string());
+    store.set_int("Onetimeprivacy", 1);
+  }
+  std::string base = "--content " + (work_ / "content").string() + " --data-dir " +
+                     data().string() + " --seconds 4";
+  struct Way {
+    const char* name;
+    std::string prefix, wrapper, args;
+  };
+  std::vector<Way> ways = {{"headless", "", "", "--headless " + base}};
+  if (fs::exists("/usr/bin/xvfb-run")) {
+    ways.push_back({"window",
+                    "XDG_CONFIG_HOME=" + (work_ / "config").string() +
+                        " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy",
+                    "/usr/bin/xvfb-run -a -s \"-screen 0 1280x720x24\"", "--windowed " + base});
+  }
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    GameRun r = run_game(w.args, w.prefix, w.wrapper);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("scene load of 1 \"Menu\" failed: scenes/menu.json"), std::string::npos)
+        << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace prairie::testing

@@ -13,11 +13,13 @@ struct GameRun {
   std::string err;  // what it wrote to stderr
 };
 
-// ARGS go to the shell as written; PREFIX runs before the game in the same shell (a limit).
+// ARGS go to the shell as written; PREFIX runs before the game in the same shell (a limit, or
+// variables for it); WRAPPER is a command the game runs under (a virtual display).
 // Standard error comes back through a pipe, which no file size limit of the game applies to.
-inline GameRun run_game(const std::string& args, const std::string& prefix = "") {
-  std::string cmd =
-      prefix + " exec " + std::string(PRAIRIE_EXE) + " " + args + " 2>&1 >/dev/null </dev/null";
+inline GameRun run_game(const std::string& args, const std::string& prefix = "",
+                        const std::string& wrapper = "") {
+  std::string cmd = prefix + " exec " + wrapper + " " + std::string(PRAIRIE_EXE) + " " + args +
+                    " 2>&1 >/dev/null </dev/null";
   GameRun r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -306,6 +306,7 @@ void Engine::start_child_sequence(Task::handle_type parent, Task::handle_type ch
 bool Engine::resume(Sequence& s_ref) {
   uint64_t id = s_ref.id;
   Task::handle_type h = s_ref.h;
+  Handle<Component> owner = s_ref.owner;
   h.promise().wait = WaitCondition{};
   h.resume();  // may start other sequences and so move s_ref; use id from here on
   if (!h.done()) return true;
@@ -313,7 +314,9 @@ bool Engine::resume(Sequence& s_ref) {
     try {
       std::rethrow_exception(err);
     } catch (const std::exception& e) {
-      spdlog::error("error in a timed sequence: {}", e.what());
+      Component* c = owner.get();
+      spdlog::error("error in a timed sequence of {}: {}", c ? c->describe() : "a behaviour gone",
+                    e.what());
     }
   }
   if (Sequence* s = find_sequence(id)) s->h = {};
@@ -648,9 +651,22 @@ void Engine::switch_to(std::unique_ptr<Scene> next) {
   for (auto& h : roots)
     if (GameObject* g = h.get()) g->refresh_activation(g->scene_ && g->scene_->loaded());
   spdlog::debug("scene {} \"{}\" loaded", scene_->build_index(), scene_->name());
-  for (auto& s : systems_) s->scene_loaded(*scene_);
+  // Each listener runs whatever another one did: one that throws is logged, like a hook.
+  for (auto& s : systems_) {
+    try {
+      s->scene_loaded(*scene_);
+    } catch (const std::exception& e) {
+      spdlog::error("error in a system as scene \"{}\" loaded: {}", scene_->name(), e.what());
+    }
+  }
   auto listeners = scene_listeners_;
-  for (auto& fn : listeners) fn(*scene_);
+  for (auto& fn : listeners) {
+    try {
+      fn(*scene_);
+    } catch (const std::exception& e) {
+      spdlog::error("error in a listener of scene \"{}\" loading: {}", scene_->name(), e.what());
+    }
+  }
 }
 
 }  // namespace prairie

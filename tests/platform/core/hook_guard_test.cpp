@@ -151,6 +151,38 @@ TEST(HookGuard, ThrowingHookIsLoggedAndEverythingElseStillRuns) {
   std::filesystem::remove_all(content);
 }
 
+// Scene-loaded listeners and timed sequences are game code too: one that throws is logged
+// with what it belonged to, and the others still run.
+TEST(HookGuard, ThrowingListenerOrSequenceIsLoggedAndTheRestRuns) {
+  std::string content = write_content();
+  HookThrower::throw_in().clear();
+  EngineOptions o;
+  o.content_dir = content;
+  Engine e(o);
+  std::vector<std::string> heard;
+  e.on_scene_loaded([](Scene&) { throw std::runtime_error("listener fails"); });
+  e.on_scene_loaded([&](Scene& s) { heard.push_back(s.name()); });
+  size_t before = LogCapture::get().lines().size();
+  e.load_scene_now(0);
+  EXPECT_EQ(heard, std::vector<std::string>{"Hooks"});
+
+  auto* r = e.find("/Second")->get_component<Recorder>();
+  r->start_sequence([]() -> Task {
+    co_await next_frame();
+    throw std::runtime_error("sequence fails");
+  }());
+  e.step(0.02f);
+  e.step(0.02f);
+  std::vector<std::string> errors;
+  auto lines = LogCapture::get().lines();
+  for (size_t i = before; i < lines.size(); ++i)
+    if (lines[i].level >= spdlog::level::err) errors.push_back(lines[i].text);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "error in a listener of scene \"Hooks\" loading: listener fails",
+                        "error in a timed sequence of Recorder on /Second: sequence fails"}));
+  std::filesystem::remove_all(content);
+}
+
 }  // namespace
 }  // namespace prairie::testing
 
