@@ -4,9 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -67,22 +65,7 @@ int run_headless(const AppOptions& o) {
   ScriptRunner runner(*engine, so);
   int rc = 0;
   if (!o.script.empty()) {
-    std::string text;
-    if (o.script == "-") {
-      std::stringstream ss;
-      ss << std::cin.rdbuf();
-      text = ss.str();
-    } else {
-      std::ifstream in(o.script);
-      if (!in) {
-        std::cerr << "prairie: cannot read the script " << o.script << "\n";
-        return 2;
-      }
-      std::stringstream ss;
-      ss << in.rdbuf();
-      text = ss.str();
-    }
-    rc = runner.run(text, o.script == "-" ? "<stdin>" : o.script);
+    rc = runner.run(o.script_text, o.script == "-" ? "<stdin>" : o.script);
     if (rc != 0) {
       std::cerr << runner.error_message() << "\n";
       return rc;
@@ -131,6 +114,23 @@ int main(int argc, char** argv) {
   if (o.list_types) {
     print_types(std::cout);
     return 0;
+  }
+  // A script command registered twice (or without its usage) is a fault of the program itself.
+  if (const auto& problems = ScriptCommands::global().problems(); !problems.empty()) {
+    for (const std::string& p : problems) std::cerr << "prairie: " << p << "\n";
+    return 1;
+  }
+  if (o.script_help) {
+    std::cout << ScriptCommands::global().help_text();
+    return 0;
+  }
+  if (!o.script.empty()) {
+    try {
+      o.script_text = read_script_source(o.script);
+    } catch (const std::exception& e) {
+      std::cerr << "prairie: --script: " << e.what() << "\nTry 'prairie --help'.\n";
+      return 2;
+    }
   }
   bool echo = o.verbose || !o.headless;
   LogCapture::install(echo);

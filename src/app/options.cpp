@@ -2,10 +2,16 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+
+#include <fmt/format.h>
+
+#include "platform/automation/automation.h"
+#include "platform/base/parse_number.h"
 
 namespace prairie {
 
@@ -41,6 +47,7 @@ Plays Prairie in a window, or headless for automated play.
   --seed N             seed of the game's random source (default 1)
   --dt S               length of one frame in seconds when headless (default 1/60)
   --script FILE|-      play an automation script (- reads it from standard input)
+  --script-help        list every script command and what it does
   --seconds S          run S seconds of game frames (after the script, if any)
   --set KEY=VALUE      override a setting (links, ad network, ...)
   --verbose            print log lines (and, with a script, put them in the transcript)
@@ -97,6 +104,8 @@ AppOptions parse_app_options(int argc, char** argv) {
       o.content_dir = value(i, a);
     else if (a == "--script")
       o.script = value(i, a);
+    else if (a == "--script-help")
+      o.script_help = true;
     else if (a == "--set") {
       std::string kv = value(i, a);
       if (kv.find('=') == std::string::npos || kv.front() == '=')
@@ -108,12 +117,9 @@ AppOptions parse_app_options(int argc, char** argv) {
         throw std::runtime_error("--seed expects a whole number");
       o.seed = static_cast<uint64_t>(d);
     } else if (a == "--dt") {
-      o.dt = static_cast<float>(number(value(i, a), a));
-      if (!(o.dt > 0 && o.dt <= 1))
-        throw std::runtime_error("--dt expects seconds between 0 and 1");
+      o.dt = static_cast<float>(parse_number(value(i, a), a, kMinDt, 1));
     } else if (a == "--seconds") {
-      o.seconds = number(value(i, a), a);
-      if (o.seconds < 0) throw std::runtime_error("--seconds cannot be negative");
+      o.seconds = parse_number(value(i, a), a, 0, ScriptRunner::kMaxSeconds);
     } else if (a == "--resolution") {
       std::string v = value(i, a);
       auto x = v.find('x');
@@ -129,12 +135,17 @@ AppOptions parse_app_options(int argc, char** argv) {
     else if (a == "--windowed")
       o.fullscreen = 0;
     else if (a == "--screenshot-after") {
-      o.screenshot_after = number(value(i, a), a);
+      o.screenshot_after = parse_number(value(i, a), a, 0, ScriptRunner::kMaxSeconds);
       o.screenshot_file = value(i, a);
     } else {
       throw std::runtime_error("unknown flag '" + std::string(a) + "'");
     }
   }
+  double frames = std::ceil(o.seconds / o.dt);
+  if (frames > static_cast<double>(ScriptRunner::kMaxFrames))
+    throw std::runtime_error(fmt::format(
+        "--seconds {} of {} s frames is {:.0f} frames, more than {} (give a longer --dt)",
+        o.seconds, o.dt, frames, ScriptRunner::kMaxFrames));
   return o;
 }
 

@@ -17,6 +17,8 @@ struct AppOptions {
   uint64_t seed = 1;
   float dt = 1.0f / 60.0f;
   std::string script;
+  bool script_help = false;  // --script-help: print every script command
+  std::string script_text;   // the script itself, read by main before the game starts
   double seconds = 0;
   std::vector<std::string> settings;  // --set KEY=VALUE
   // Window (desktop client)
@@ -26,6 +28,9 @@ struct AppOptions {
   std::string screenshot_file;
   double screenshot_after = -1;
 };
+
+// The shortest frame --dt accepts: shorter ones would need millions of frames a second.
+inline constexpr double kMinDt = 1e-4;
 
 // Throws std::runtime_error naming the bad flag.
 AppOptions parse_app_options(int argc, char** argv);

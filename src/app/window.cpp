@@ -446,19 +446,7 @@ int Client::play(Engine& e) {
     // The script plays at the pace of the window and each of its frames is drawn, so a
     // scenario can be watched. The mouse and keys only watch, unless the script says
     // `input live` (then a real pointer plays while the script awaits and checks).
-    std::string text;
-    std::stringstream ss;
-    if (o_.script == "-") {
-      ss << std::cin.rdbuf();
-    } else {
-      std::ifstream in(o_.script);
-      if (!in) {
-        std::cerr << "prairie: cannot read the script " << o_.script << "\n";
-        return 2;
-      }
-      ss << in.rdbuf();
-    }
-    text = ss.str();
+    const std::string& text = o_.script_text;
     e.set_render_callback([&] {
       handle_events(e, live_input_);
       if (quit_) e.device().quit();

@@ -1,5 +1,5 @@
+#include <limits>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include <fmt/format.h>
@@ -7,6 +7,7 @@
 #include "app/ui_layout.h"
 #include "app/window_script.h"
 #include "platform/automation/automation.h"
+#include "platform/base/parse_number.h"
 #include "platform/core/engine.h"
 #include "platform/sdk/ad_network.h"
 
@@ -53,7 +54,7 @@ void locate_panel_control(ScriptRunner& r, const std::string& ref) {
 }
 
 void locate(ScriptRunner& r, const Args& a) {
-  if (a.size() != 2) r.syntax("usage: locate REF");
+  if (a.size() != 2) r.bad_usage();
   if (is_panel_control(a[1].text)) return locate_panel_control(r, a[1].text);
   GameObject* g = r.resolve_ref(a[1].text);
   glm::vec2 screen = g_host ? g_host->screen_size() : glm::vec2(1280, 720);
@@ -79,24 +80,21 @@ void locate(ScriptRunner& r, const Args& a) {
 }
 
 void await(ScriptRunner& r, const Args& a) {
-  const char* usage =
-      "usage: await active|inactive REF SECONDS | await scene INDEX|NAME SECONDS | await overlay "
-      "FORMAT|none|finished SECONDS";
-  if (a.size() != 4) r.syntax(usage);
+  if (a.size() != 4) r.bad_usage();
   const std::string& kind = a[1].text;
   const std::string& what = a[2].text;
-  Value limit = r.parse_value(a[3]);
-  if (!limit.is_number() || limit.as_double() <= 0)
-    r.syntax("the time limit is a number of seconds");
+  double limit = r.seconds_arg(a[3]);
+  if (limit <= 0) r.syntax("the time limit is a number of seconds above 0");
   Engine& e = r.engine();
-  static const std::regex index_re("^[0-9]+$");
-  bool by_index = !a[2].quoted && std::regex_match(what, index_re);
+  bool by_index = !a[2].quoted && looks_like_integer(what);
+  int index =
+      by_index ? static_cast<int>(r.whole_arg(a[2], 0, std::numeric_limits<int>::max())) : 0;
   bool panel = is_panel_control(what);
   std::optional<AdFormat> format = parse_ad_format(what);
   auto holds = [&] {
     if (kind == "scene") {
       Scene* s = e.active_scene();
-      return s && (by_index ? s->build_index() == std::stoi(what) : s->name() == what);
+      return s && (by_index ? s->build_index() == index : s->name() == what);
     }
     if (kind == "overlay") {
       auto* ads = e.system<AdNetwork>();
@@ -112,34 +110,45 @@ void await(ScriptRunner& r, const Args& a) {
     GameObject* g = e.find(what);  // not there yet counts as inactive
     return (g && g->active_in_hierarchy()) == (kind == "active");
   };
-  if (kind != "scene" && kind != "active" && kind != "inactive" && kind != "overlay")
-    r.syntax(usage);
+  if (kind != "scene" && kind != "active" && kind != "inactive" && kind != "overlay") r.bad_usage();
   if (kind == "overlay" && what != "none" && what != "finished" &&
       (!format || *format == AdFormat::kBanner))
     r.syntax("await overlay takes a full-screen ad format, none or finished");
   if ((kind == "active" || kind == "inactive") && !panel && (what.empty() || what[0] != '/'))
     r.syntax("await active|inactive takes an object path or a panel control");
   if (panel) panels_for(r, what);
-  double until = e.real_time() + limit.as_double();
+  double until = e.real_time() + limit;
   while (!holds()) {
     if (e.real_time() >= until || e.device().quit_requested())
-      r.fail(fmt::format("{} {} did not come within {} s", kind, what, limit.as_double()));
+      r.fail(fmt::format("{} {} did not come within {} s", kind, what, limit));
     r.frames(1);
   }
   r.note("await", fmt::format("{} {}", kind, what));
 }
 
 void input(ScriptRunner& r, const Args& a) {
-  if (a.size() != 2 || (a[1].text != "live" && a[1].text != "watch"))
-    r.syntax("usage: input live|watch");
+  if (a.size() != 2 || (a[1].text != "live" && a[1].text != "watch")) r.bad_usage();
   if (!g_host) r.fail("live input needs the game window (this run is headless)");
   g_host->set_live_input(a[1].text == "live");
 }
 
 const bool kRegistered = [] {
-  ScriptRunner::add_command("locate", locate);
-  ScriptRunner::add_command("await", await);
-  ScriptRunner::add_command("input", input, /*pre_scene=*/true);
+  ScriptRunner::add_command(
+      "input", input, {{"input live|watch", "the window's mouse and keys play too, or only watch"}},
+      ScriptRunner::kPreScene);
+  ScriptRunner::add_command(
+      "locate", locate,
+      {{"locate REF",
+        "notes where a control is: \"REF at X Y\" (window pixels from the top left, its centre; "
+        "1280x720 when headless)"}});
+  ScriptRunner::add_command(
+      "await", await,
+      {{"await active|inactive REF SECONDS",
+        "plays frames until the object is (in)active; fails after SECONDS of play"},
+       {"await scene INDEX|NAME SECONDS", "plays frames until that scene is the active one"},
+       {"await overlay FORMAT|none|finished SECONDS",
+        "plays frames until the full-screen ad on screen is of FORMAT, is gone, or has played "
+        "to the end"}});
   return true;
 }();
 

@@ -1,4 +1,5 @@
-// Script expectations about the ad service's banner slots; docs/script-ads.md describes them.
+// Script expectations about the ad service's banner slots; the README describes them under
+// "Script commands: ads, consent, push messages and analytics".
 #include <fmt/format.h>
 
 #include "platform/automation/automation.h"
@@ -11,7 +12,7 @@ namespace {
 // is not on screen (hidden, still loading or failed); none: the slot is empty or destroyed.
 void expect_banner(ScriptRunner& r, const ScriptRunner::Args& a) {
   if (a.size() != 4 || (a[3].text != "shown" && a[3].text != "hidden" && a[3].text != "none"))
-    r.syntax("usage: expect banner small1|small2|large shown|hidden|none");
+    r.bad_usage();
   AdsController* ads = AdsController::Instance();
   if (!ads) r.fail("there is no ad service");
   const std::string& slot = a[2].text;
@@ -29,7 +30,8 @@ void expect_banner(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  ScriptRunner::add_expect("banner", expect_banner);
+  ScriptRunner::add_command("expect banner", expect_banner,
+                            {{"expect banner SLOT shown|hidden|none", "small1, small2, large"}});
   return true;
 }();
 

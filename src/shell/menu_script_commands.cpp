@@ -11,16 +11,15 @@ namespace prairie {
 namespace {
 
 const bool kRegistered = [] {
-  ScriptRunner::add_expect(
-      "volume",
+  ScriptRunner::add_command(
+      "expect volume",
       [](ScriptRunner& r, const ScriptRunner::Args& a) {
-        if (a.size() != 3) r.syntax("usage: expect volume X");
-        Value want = r.parse_value(a[2]);
-        if (!want.is_number()) r.syntax("expect volume takes a number, got '" + a[2].text + "'");
+        if (a.size() != 3) r.bad_usage();
+        double want = r.number_arg(a[2], 0, 1);
         float have = AudioListener::volume();
-        if (std::fabs(have - want.as_double()) > 1e-4) r.fail(fmt::format("found volume {}", have));
+        if (std::fabs(have - want) > 1e-4) r.fail(fmt::format("found volume {}", have));
       },
-      /*pre_scene=*/true);
+      {{"expect volume X", "the game's listener volume is X (0 to 1)"}}, ScriptRunner::kPreScene);
   return true;
 }();
 

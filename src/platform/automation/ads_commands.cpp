@@ -1,5 +1,7 @@
-// Script commands for the ad network, consent, push messages and analytics events.
-// docs/script-ads.md describes each.
+// Script commands for the ad network, consent, push messages and analytics events. The README
+// describes each under "Script commands: ads, consent, push messages and analytics".
+#include <limits>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -23,30 +25,21 @@ AdFormat format_arg(ScriptRunner& r, const ScriptToken& t) {
 }
 
 int count_arg(ScriptRunner& r, const ScriptToken& t) {
-  Value v = r.parse_value(t);
-  if (!std::holds_alternative<int64_t>(v.v) || v.as_int() < 0)
-    r.syntax("expected a count, got '" + t.text + "'");
-  return static_cast<int>(v.as_int());
+  return static_cast<int>(r.whole_arg(t, 0, std::numeric_limits<int>::max()));
 }
 
 void ads(ScriptRunner& r, const Args& a) {
-  const char* usage =
-      "usage: ads FORMAT on|off | ads latency SECONDS | ads fail FORMAT \"ERROR\" | ads finish "
-      "earn|skip";
-  if (a.size() < 3) r.syntax(usage);
+  if (a.size() < 3) r.bad_usage();
   const std::string& what = a[1].text;
   Settings& st = r.engine().settings();
   if (what == "latency") {
-    if (a.size() != 3) r.syntax(usage);
-    Value v = r.parse_value(a[2]);
-    if (!v.is_number() || v.as_double() < 0)
-      r.syntax("the latency is a number of seconds, 0 or more");
-    st.set("ads_latency_seconds", v.as_double());
+    if (a.size() != 3) r.bad_usage();
+    st.set("ads_latency_seconds", r.seconds_arg(a[2]));
   } else if (what == "fail") {
-    if (a.size() != 4 || !a[3].quoted) r.syntax(usage);
+    if (a.size() != 4 || !a[3].quoted) r.bad_usage();
     AdNetwork::get().fail_next_load(format_arg(r, a[2]), a[3].text);
   } else if (what == "finish") {
-    if (a.size() != 3 || (a[2].text != "earn" && a[2].text != "skip")) r.syntax(usage);
+    if (a.size() != 3 || (a[2].text != "earn" && a[2].text != "skip")) r.bad_usage();
     bool watched = a[2].text == "earn";
     auto shown = AdNetwork::get().overlay();
     if (!shown) r.fail("no full-screen ad is on screen");
@@ -54,21 +47,18 @@ void ads(ScriptRunner& r, const Args& a) {
                               ad_format_name(shown->format), watched ? " to the end" : " early"));
     AdNetwork::get().finish_overlay(watched);
   } else {
-    if (a.size() != 3 || (a[2].text != "on" && a[2].text != "off")) r.syntax(usage);
+    if (a.size() != 3 || (a[2].text != "on" && a[2].text != "off")) r.bad_usage();
     AdFormat f = format_arg(r, a[1]);
     st.set("ads_fill_" + std::string(ad_format_name(f)), a[2].text == "on");
   }
 }
 
 void consent(ScriptRunner& r, const Args& a) {
-  const char* usage =
-      "usage: consent STATUS [form|noform] | consent error [update|load|show] \"TEXT\" | consent "
-      "dismiss";
-  if (a.size() < 2) r.syntax(usage);
+  if (a.size() < 2) r.bad_usage();
   Settings& st = r.engine().settings();
   const std::string& what = a[1].text;
   if (what == "dismiss") {
-    if (a.size() != 2) r.syntax(usage);
+    if (a.size() != 2) r.bad_usage();
     if (!ConsentService::get().dismiss_form()) r.fail("no consent form is on screen");
   } else if (what == "error") {
     std::string stage = "update";
@@ -76,31 +66,31 @@ void consent(ScriptRunner& r, const Args& a) {
     if (a.size() == 4) {
       stage = a[2].text;
       text_at = 3;
-      if (stage != "update" && stage != "load" && stage != "show") r.syntax(usage);
+      if (stage != "update" && stage != "load" && stage != "show") r.bad_usage();
     } else if (a.size() != 3) {
-      r.syntax(usage);
+      r.bad_usage();
     }
     if (!a[text_at].quoted) r.syntax("the error text must be quoted");
     st.set("consent_" + stage + "_error", a[text_at].text);
   } else {
-    if (a.size() > 3) r.syntax(usage);
+    if (a.size() > 3) r.bad_usage();
     if (!parse_consent_status(what))
       r.syntax("unknown consent status '" + what + "' (required, not-required, obtained, unknown)");
     st.set("consent_status", what);
     if (a.size() == 3) {
-      if (a[2].text != "form" && a[2].text != "noform") r.syntax(usage);
+      if (a[2].text != "form" && a[2].text != "noform") r.bad_usage();
       st.set("consent_form_available", a[2].text == "form");
     }
   }
 }
 
 void push(ScriptRunner& r, const Args& a) {
-  if (a.size() != 2 || !a[1].quoted) r.syntax("usage: push \"SENDER\"");
+  if (a.size() != 2 || !a[1].quoted) r.bad_usage();
   PushMessagingService::get().inject_message(a[1].text);
 }
 
 void expect_ad(ScriptRunner& r, const Args& a) {
-  if (a.size() != 3 && a.size() != 4) r.syntax("usage: expect ad FORMAT [COUNT]");
+  if (a.size() != 3 && a.size() != 4) r.bad_usage();
   AdFormat f = format_arg(r, a[2]);
   if (f == AdFormat::kBanner)
     r.syntax("banners are not full-screen ads: use expect banner SLOT shown|hidden|none");
@@ -114,7 +104,7 @@ void expect_ad(ScriptRunner& r, const Args& a) {
 }
 
 void expect_overlay(ScriptRunner& r, const Args& a) {
-  if (a.size() != 3) r.syntax("usage: expect overlay FORMAT|none");
+  if (a.size() != 3) r.bad_usage();
   auto shown = AdNetwork::get().overlay();
   if (a[2].text == "none") {
     if (shown) r.fail(fmt::format("a {} ad is on screen", ad_format_name(shown->format)));
@@ -127,7 +117,7 @@ void expect_overlay(ScriptRunner& r, const Args& a) {
 }
 
 void expect_event(ScriptRunner& r, const Args& a) {
-  if (a.size() != 3 && a.size() != 4) r.syntax("usage: expect event NAME [COUNT]");
+  if (a.size() != 3 && a.size() != 4) r.bad_usage();
   int have = Analytics::get().count(a[2].text);
   if (a.size() == 4) {
     int want = count_arg(r, a[3]);
@@ -138,21 +128,43 @@ void expect_event(ScriptRunner& r, const Args& a) {
 }
 
 void expect_consent_form(ScriptRunner& r, const Args& a) {
-  if (a.size() != 3 || (a[2].text != "shown" && a[2].text != "hidden"))
-    r.syntax("usage: expect consent-form shown|hidden");
+  if (a.size() != 3 || (a[2].text != "shown" && a[2].text != "hidden")) r.bad_usage();
   bool showing = ConsentService::get().form_showing();
   if (showing != (a[2].text == "shown"))
     r.fail(showing ? "the consent form is on screen" : "no consent form is on screen");
 }
 
 [[maybe_unused]] const bool ads_commands_registered = [] {
-  ScriptRunner::add_command("ads", ads, true);
-  ScriptRunner::add_command("consent", consent, true);
-  ScriptRunner::add_command("push", push, true);
-  ScriptRunner::add_expect("ad", expect_ad, true);
-  ScriptRunner::add_expect("overlay", expect_overlay, true);
-  ScriptRunner::add_expect("event", expect_event, true);
-  ScriptRunner::add_expect("consent-form", expect_consent_form, true);
+  constexpr bool kPre = ScriptRunner::kPreScene;
+  ScriptRunner::add_command(
+      "ads", ads,
+      {{"ads FORMAT on|off",
+        "fill of app_open, banner, interstitial, rewarded, rewarded_interstitial"},
+       {"ads latency S", "load latency in seconds of real time"},
+       {"ads fail FORMAT \"ERROR\"", "the next load of FORMAT fails with ERROR"},
+       {"ads finish earn|skip",
+        "the full-screen ad on screen ends, watched to the end or closed early"}},
+      kPre);
+  ScriptRunner::add_command(
+      "consent", consent,
+      {{"consent STATUS [form|noform]", "required, not-required, obtained, unknown"},
+       {"consent error [update|load|show] \"TEXT\"",
+        "the consent step fails with TEXT (update when omitted)"},
+       {"consent dismiss", "the player closes the consent form on screen"}},
+      kPre);
+  ScriptRunner::add_command("push", push,
+                            {{"push \"SENDER\"", "a push message from SENDER arrives"}}, kPre);
+  ScriptRunner::add_command(
+      "expect ad", expect_ad,
+      {{"expect ad FORMAT [COUNT]", "full-screen ads of FORMAT shown since start"}}, kPre);
+  ScriptRunner::add_command(
+      "expect overlay", expect_overlay,
+      {{"expect overlay FORMAT|none", "the full-screen ad covering the game now"}}, kPre);
+  ScriptRunner::add_command("expect event", expect_event,
+                            {{"expect event NAME [COUNT]", "analytics events of this run"}}, kPre);
+  ScriptRunner::add_command("expect consent-form", expect_consent_form,
+                            {{"expect consent-form shown|hidden", "the consent form on screen"}},
+                            kPre);
   return true;
 }();
 

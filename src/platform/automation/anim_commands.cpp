@@ -1,4 +1,6 @@
 // Script expectations for animation, cutscenes, sounds and riding.
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "platform/automation/automation.h"
@@ -35,8 +37,8 @@ Rider* the_rider(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 [[maybe_unused]] const bool anim_commands_registered = [] {
-  ScriptRunner::add_expect("param", [](ScriptRunner& r, const ScriptRunner::Args& a) {
-    if (a.size() != 6 || a[4].text != "==") r.syntax("usage: expect param REF NAME == VALUE");
+  auto expect_param = [](ScriptRunner& r, const ScriptRunner::Args& a) {
+    if (a.size() != 6 || a[4].text != "==") r.bad_usage();
     GameObject* g = r.resolve_ref(a[2].text);
     auto* anim = g->get_component<Animator>();
     if (!anim) r.fail(a[2].text + " has no animator");
@@ -47,11 +49,10 @@ Rider* the_rider(ScriptRunner& r, const ScriptRunner::Args& a) {
                          a[3].text));
     Value want = r.parse_value(a[5]);
     if (!values_equal(*have, want)) r.fail("found " + have->describe());
-  });
+  };
   auto cutscene_state = [](bool want_playing) {
     return [want_playing](ScriptRunner& r, const ScriptRunner::Args& a) {
-      if (a.size() != 3)
-        r.syntax(want_playing ? "usage: expect playing REF" : "usage: expect stopped REF");
+      if (a.size() != 3) r.bad_usage();
       CutscenePlayer* p = cutscene_at(r, a[2].text);
       if (p->playing() != want_playing)
         r.fail(p->playing()
@@ -59,34 +60,41 @@ Rider* the_rider(ScriptRunner& r, const ScriptRunner::Args& a) {
                    : "found it stopped");
     };
   };
-  ScriptRunner::add_expect("playing", cutscene_state(true));
-  ScriptRunner::add_expect("stopped", cutscene_state(false));
-  ScriptRunner::add_expect("sound", [](ScriptRunner& r, const ScriptRunner::Args& a) {
-    if ((a.size() != 3 && a.size() != 4) || !a[2].quoted)
-      r.syntax("usage: expect sound \"CLIP\" [COUNT]");
+  auto expect_sound = [](ScriptRunner& r, const ScriptRunner::Args& a) {
+    if ((a.size() != 3 && a.size() != 4) || !a[2].quoted) r.bad_usage();
     auto* sys = r.engine().system<AudioSystem>();
     size_t have = sys ? sys->count(a[2].text) : 0;
     if (a.size() == 3) {
       if (have == 0) r.fail(fmt::format("\"{}\" never played", a[2].text));
       return;
     }
-    Value n = r.parse_value(a[3]);
-    if (!std::holds_alternative<int64_t>(n.v) || n.as_int() < 0)
-      r.syntax("COUNT is a whole number");
-    if (have != static_cast<size_t>(n.as_int()))
+    int64_t want = r.whole_arg(a[3], 0, std::numeric_limits<int>::max());
+    if (have != static_cast<size_t>(want))
       r.fail(fmt::format("\"{}\" played {} times", a[2].text, have));
-  });
+  };
   auto riding_state = [](bool want_riding) {
     return [want_riding](ScriptRunner& r, const ScriptRunner::Args& a) {
-      if (a.size() != 2 && a.size() != 3)
-        r.syntax(want_riding ? "usage: expect riding [REF]" : "usage: expect on-foot [REF]");
+      if (a.size() != 2 && a.size() != 3) r.bad_usage();
       Rider* rider = the_rider(r, a);
       if (rider->is_riding() != want_riding)
         r.fail(rider->is_riding() ? "found the rider riding" : "found the rider on foot");
     };
   };
-  ScriptRunner::add_expect("riding", riding_state(true));
-  ScriptRunner::add_expect("on-foot", riding_state(false));
+  ScriptRunner::add_command(
+      "expect param", expect_param,
+      {{"expect param REF NAME == VALUE", "the animator's controller parameter NAME holds VALUE"}});
+  ScriptRunner::add_command(
+      "expect playing", cutscene_state(true),
+      {{"expect playing REF", "the cutscene player on REF (or below it) is playing"}});
+  ScriptRunner::add_command("expect stopped", cutscene_state(false),
+                            {{"expect stopped REF", "that cutscene player is not playing"}});
+  ScriptRunner::add_command(
+      "expect sound", expect_sound,
+      {{"expect sound \"CLIP\" [COUNT]", "the clip played since start (exactly COUNT times)"}});
+  ScriptRunner::add_command("expect riding", riding_state(true),
+                            {{"expect riding [REF]", "the rider is on a horse"}});
+  ScriptRunner::add_command("expect on-foot", riding_state(false),
+                            {{"expect on-foot [REF]", "the rider is on foot"}});
   return true;
 }();
 

@@ -1,43 +1,91 @@
 #include "platform/automation/automation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <cmath>
+#include <limits>
 #include <ostream>
-#include <regex>
 #include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/parse_number.h"
 #include "platform/base/transcript.h"
 #include "platform/media/ui.h"
 
 namespace prairie {
 
-std::map<std::string, ScriptRunner::Entry>& ScriptRunner::commands() {
-  static std::map<std::string, Entry> m;
-  return m;
-}
-std::map<std::string, ScriptRunner::Entry>& ScriptRunner::expects() {
-  static std::map<std::string, Entry> m;
-  return m;
-}
-void ScriptRunner::add_entry(std::map<std::string, Entry>& table, const std::string& name, Entry e,
-                             const char* what) {
-  auto [it, added] = table.try_emplace(name, std::move(e));
-  if (!added)
-    registration_clashes().push_back(
-        fmt::format("the script {} '{}' is registered twice: by {} and by {}", what, name,
-                    it->second.file, e.file));
+// ---- the registry -----------------------------------------------------------------------------
+
+ScriptCommands& ScriptCommands::global() {
+  static ScriptCommands commands;
+  return commands;
 }
 
-void ScriptRunner::add_command(const std::string& name, Command c, bool pre_scene,
-                               std::source_location where) {
-  add_entry(commands(), name, {std::move(c), pre_scene, where.file_name()}, "command");
+void ScriptCommands::add(const std::string& name, Command fn, std::vector<ScriptUsage> usage,
+                         bool pre_scene, const std::source_location& where) {
+  std::string file = where.file_name();
+  std::vector<std::string>& problems = problems_sink();
+  if (auto it = entries_.find(name); it != entries_.end()) {
+    problems.push_back(fmt::format("the script command '{}' is registered twice: by {} and by {}",
+                                   name, it->second.file, file));
+    return;
+  }
+  if (usage.empty())
+    problems.push_back(fmt::format("the script command '{}' ({}) has no usage line", name, file));
+  for (const ScriptUsage& u : usage)
+    if (u.form != name && u.form.rfind(name + " ", 0) != 0)
+      problems.push_back(
+          fmt::format("the usage '{}' of the script command '{}' ({}) does not "
+                      "start with its name",
+                      u.form, name, file));
+  entries_[name] = Entry{name, std::move(fn), std::move(usage), pre_scene, std::move(file)};
 }
-void ScriptRunner::add_expect(const std::string& kind, Command c, bool pre_scene,
-                              std::source_location where) {
-  add_entry(expects(), kind, {std::move(c), pre_scene, where.file_name()}, "expectation");
+
+// The program's registry reports with the types, so a clash of either stops the start.
+std::vector<std::string>& ScriptCommands::problems_sink() {
+  return this == &global() ? registration_clashes() : problems_;
 }
+
+const ScriptCommands::Entry* ScriptCommands::find(const std::string& name) const {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::vector<const ScriptCommands::Entry*> ScriptCommands::family(const std::string& word) const {
+  std::vector<const Entry*> out;
+  std::string prefix = word + " ";
+  for (auto it = entries_.lower_bound(prefix);
+       it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    out.push_back(&it->second);
+  return out;
+}
+
+std::string ScriptCommands::help_text() const {
+  constexpr size_t kColumn = 34;
+  std::string out;
+  for (const auto& [name, entry] : entries_)
+    for (const ScriptUsage& u : entry.usage) {
+      if (u.form.size() < kColumn)
+        out += fmt::format("{:<{}} {}\n", u.form, kColumn, u.does);
+      else
+        out += fmt::format("{}\n{:<{}} {}\n", u.form, "", kColumn, u.does);
+    }
+  return out;
+}
+
+void ScriptRunner::add_command(const std::string& name, Command c, std::vector<ScriptUsage> usage,
+                               bool pre_scene, const std::source_location& where) {
+  ScriptCommands::global().add(name, std::move(c), std::move(usage), pre_scene, where);
+}
+
+// ---- the runner ------------------------------------------------------------------------------
 
 ScriptRunner::ScriptRunner(Engine& e, Options o) : e_(e), o_(o) {
   e_.store().on_change = [this](std::string_view kind, std::string_view key,
@@ -76,15 +124,20 @@ void ScriptRunner::ensure_booted() {
 }
 
 void ScriptRunner::advance(double seconds) {
-  ensure_booted();
-  if (seconds <= 0) return;
-  long n = static_cast<long>(std::ceil(seconds / o_.dt - 1e-6));
-  for (long i = 0; i < n && !e_.device().quit_requested(); ++i) e_.step(o_.dt);
+  if (!(seconds >= 0 && seconds <= kMaxSeconds))
+    syntax(fmt::format("expected seconds from 0 to {}, got {}", kMaxSeconds, seconds));
+  double n = std::ceil(seconds / o_.dt - 1e-6);
+  if (n > static_cast<double>(kMaxFrames))
+    syntax(fmt::format("{} s of {} s frames is {:.0f} frames, more than {} at once", seconds, o_.dt,
+                       n, kMaxFrames));
+  frames(n > 0 ? static_cast<int64_t>(n) : 0);
 }
 
-void ScriptRunner::frames(int n) {
+void ScriptRunner::frames(int64_t n) {
+  if (n < 0 || n > kMaxFrames)
+    syntax(fmt::format("expected a number of frames from 0 to {}, got {}", kMaxFrames, n));
   ensure_booted();
-  for (int i = 0; i < n && !e_.device().quit_requested(); ++i) e_.step(o_.dt);
+  for (int64_t i = 0; i < n && !e_.device().quit_requested(); ++i) e_.step(o_.dt);
 }
 
 // ---- tokens and values ----------------------------------------------------------------------
@@ -131,12 +184,36 @@ Value ScriptRunner::parse_value(const ScriptToken& t) const {
   if (t.text == "true") return Value(true);
   if (t.text == "false") return Value(false);
   if (t.text == "none") return Value();
-  static const std::regex int_re("^[-+]?[0-9]+$"),
-      float_re("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$");
-  if (std::regex_match(t.text, int_re)) return Value(static_cast<int64_t>(std::stoll(t.text)));
-  if (std::regex_match(t.text, float_re)) return Value(std::stod(t.text));
-  syntax("expected a value (an integer, a number, true, false, \"text\" or none), got '" + t.text +
-         "'");
+  try {
+    if (looks_like_integer(t.text)) return Value(parse_integer<int64_t>(t.text, ""));
+    if (looks_like_number(t.text)) return Value(parse_number(t.text, ""));
+  } catch (const NumberError& e) {
+    syntax(e.what());
+  }
+  syntax("expected a value (an integer, a number, true, false, \"text\" or none), got " +
+         quote_for_message(t.text));
+}
+
+double ScriptRunner::seconds_arg(const ScriptToken& t) const {
+  return number_arg(t, 0, kMaxSeconds);
+}
+
+int64_t ScriptRunner::whole_arg(const ScriptToken& t, int64_t lo, int64_t hi) const {
+  if (t.quoted) syntax(fmt::format("expected a whole number, got the text \"{}\"", t.text));
+  try {
+    return parse_integer<int64_t>(t.text, "", lo, hi);
+  } catch (const NumberError& e) {
+    syntax(e.what());
+  }
+}
+
+double ScriptRunner::number_arg(const ScriptToken& t, double lo, double hi) const {
+  if (t.quoted) syntax(fmt::format("expected a number, got the text \"{}\"", t.text));
+  try {
+    return parse_number(t.text, "", lo, hi);
+  } catch (const NumberError& e) {
+    syntax(e.what());
+  }
 }
 
 // ---- references -----------------------------------------------------------------------------
@@ -169,49 +246,75 @@ Object* ScriptRunner::resolve_target(const std::string& target) {
 }
 
 namespace {
+
+bool is_name_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool is_name_char(char c) {
+  return is_name_start(c) || (c >= '0' && c <= '9');
+}
+// Length of the name (a letter or '_', then letters, digits, '_') at the start of s; 0 if none.
+size_t name_length(std::string_view s) {
+  if (s.empty() || !is_name_start(s[0])) return 0;
+  size_t n = 1;
+  while (n < s.size() && is_name_char(s[n])) ++n;
+  return n;
+}
+
 struct FieldRef {
   std::string type, field;
   long index = -1;
 };
-FieldRef split_field(const std::string& s, ScriptRunner& r) {
-  static const std::regex re(
-      "^([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)(\\[([0-9]+)\\])?$");
-  std::smatch m;
-  if (!std::regex_match(s, m, re))
-    r.syntax("expected TYPE.FIELD or TYPE.FIELD[i], got '" + s + "'");
-  FieldRef f{m[1], m[2]};
-  if (m[4].matched) f.index = std::stol(m[4]);
+
+// "TYPE.FIELD" or "TYPE.FIELD[i]", scanned by hand so a token of any length is safe.
+FieldRef split_field(const std::string& s, const ScriptRunner& r) {
+  auto bad = [&] { r.syntax("expected TYPE.FIELD or TYPE.FIELD[i], got " + quote_for_message(s)); };
+  std::string_view rest = s;
+  size_t type = name_length(rest);
+  if (type == 0 || type >= rest.size() || rest[type] != '.') bad();
+  FieldRef f;
+  f.type = std::string(rest.substr(0, type));
+  rest.remove_prefix(type + 1);
+  size_t field = name_length(rest);
+  if (field == 0) bad();
+  f.field = std::string(rest.substr(0, field));
+  rest.remove_prefix(field);
+  if (rest.empty()) return f;
+  if (rest.size() < 3 || rest.front() != '[' || rest.back() != ']') bad();
+  std::string_view index = rest.substr(1, rest.size() - 2);
+  if (!looks_like_integer(index) || index[0] == '-' || index[0] == '+') bad();
+  auto i = scan_int64(index);
+  if (!i || *i > std::numeric_limits<long>::max()) r.fail(s + " is out of range");
+  f.index = static_cast<long>(*i);
   return f;
 }
+
 }  // namespace
 
-const FieldInfo* ScriptRunner::find_static(const std::string& type, const std::string& field,
-                                           const TypeInfo** owner) {
-  const TypeInfo* t = TypeRegistry::get().find(type);
-  if (!t) return nullptr;
-  const FieldInfo* f = t->find_field(field, owner);
-  return f && f->is_static ? f : nullptr;
+ScriptRunner::FieldAt ScriptRunner::find_field(const std::string& s) {
+  FieldRef fr = split_field(s, *this);
+  const TypeInfo* t = TypeRegistry::get().find(fr.type);
+  if (!t) fail("no type named '" + fr.type + "'");
+  const TypeInfo* owner = nullptr;
+  const FieldInfo* f = t->find_field(fr.field, &owner);
+  if (!f) fail(fmt::format("{} has no field '{}'", fr.type, fr.field));
+  FieldAt at{f, nullptr, fr.index};
+  // A static needs no instance.
+  if (!f->is_static) {
+    Component* c = single_instance(*t);
+    at.self = owner->cast ? owner->cast(c) : nullptr;
+  }
+  return at;
 }
 
 Value ScriptRunner::read_field(const std::string& s) {
-  FieldRef fr = split_field(s, *this);
-  const TypeInfo* owner = nullptr;
-  const FieldInfo* f = find_static(fr.type, fr.field, &owner);
-  void* self = nullptr;
-  if (!f) {
-    const TypeInfo* t = TypeRegistry::get().find(fr.type);
-    if (!t) fail("no type named '" + fr.type + "'");
-    f = t->find_field(fr.field, &owner);
-    if (!f) fail(fmt::format("{} has no field '{}'", fr.type, fr.field));
-    Component* c = single_instance(*t);
-    self = owner->cast ? owner->cast(c) : nullptr;
-  }
-  if (fr.index < 0) return f->get(self);
-  if (!f->size) fail(fmt::format("{}.{} is not a list", fr.type, fr.field));
-  size_t n = f->size(self);
-  if (static_cast<size_t>(fr.index) >= n)
+  FieldAt at = find_field(s);
+  if (at.index < 0) return at.field->get(at.self);
+  if (!at.field->size) fail(fmt::format("{} is not a list", s.substr(0, s.find('['))));
+  size_t n = at.field->size(at.self);
+  if (static_cast<size_t>(at.index) >= n)
     fail(fmt::format("{} is out of range: the list has {} entries", s, n));
-  return f->at(self, static_cast<size_t>(fr.index));
+  return at.field->at(at.self, static_cast<size_t>(at.index));
 }
 
 GameObject* ScriptRunner::resolve_ref(const std::string& ref) {
@@ -230,6 +333,15 @@ GameObject* ScriptRunner::resolve_ref(const std::string& ref) {
 
 // ---- running --------------------------------------------------------------------------------
 
+namespace {
+// A line as an error message quotes it: whole, or its start when it is very long.
+std::string shown(const std::string& line) {
+  constexpr size_t kShown = 200;
+  if (line.size() <= kShown) return line;
+  return fmt::format("{}... ({} characters)", line.substr(0, kShown), line.size());
+}
+}  // namespace
+
 int ScriptRunner::run(const std::string& text, const std::string& name) {
   std::istringstream in(text);
   std::string line;
@@ -242,13 +354,16 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
       if (args.empty()) continue;
       exec(args);
     } catch (const ScriptSyntaxError& e) {
-      error_ = fmt::format("{}:{}: malformed line: {}\n  {}", name, lineno, e.what(), line);
+      error_ = fmt::format("{}:{}: malformed line: {}\n  {}", name, lineno, e.what(), shown(line));
+      return 2;
+    } catch (const NumberError& e) {
+      error_ = fmt::format("{}:{}: malformed line: {}\n  {}", name, lineno, e.what(), shown(line));
       return 2;
     } catch (const ScriptFailure& e) {
-      error_ = fmt::format("{}:{}: {}\n  {}", name, lineno, line, e.what());
+      error_ = fmt::format("{}:{}: {}\n  {}", name, lineno, shown(line), e.what());
       return 1;
     } catch (const std::exception& e) {
-      error_ = fmt::format("{}:{}: {}\n  {}", name, lineno, line, e.what());
+      error_ = fmt::format("{}:{}: {}\n  {}", name, lineno, shown(line), e.what());
       return 1;
     }
     if (e_.device().quit_requested()) {
@@ -267,212 +382,76 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
 }
 
 void ScriptRunner::exec(const Args& a) {
-  const std::string& cmd = a[0].text;
-  auto need = [&](size_t n, const char* usage) {
-    if (a.size() != n) syntax(std::string("usage: ") + usage);
-  };
-  // A command of two words ("hold action") comes before the one-word command it extends.
-  if (a.size() >= 2)
-    if (auto it = commands().find(cmd + " " + a[1].text); it != commands().end()) {
-      if (!it->second.pre_scene) ensure_booted();
-      it->second.fn(*this, a);
-      return;
-    }
-  if (cmd == "advance") {
-    need(2, "advance SECONDS");
-    advance(parse_value(a[1]).as_double());
-  } else if (cmd == "frames") {
-    need(2, "frames N");
-    frames(static_cast<int>(parse_value(a[1]).as_int()));
-  } else if (cmd == "call") {
-    if (a.size() != 2 && a.size() != 3) syntax("usage: call TARGET.OP [ARG]");
-    ensure_booted();
-    const std::string& s = a[1].text;
-    auto dot = s.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size())
-      syntax("expected TARGET.OP, got '" + s + "'");
-    std::string target = s.substr(0, dot), op = s.substr(dot + 1);
-    Value arg = a.size() == 3 ? parse_value(a[2]) : Value();
-    // A static operation of a type needs no instance.
-    if (target[0] != '/') {
-      const TypeInfo* t = TypeRegistry::get().find(target);
-      const OpInfo* o = t ? t->find_op(op) : nullptr;
-      if (o && o->is_static) {
-        e_.run_as_input([&] { o->call(nullptr, arg); });
-        return;
-      }
-    }
-    Object* o = resolve_target(target);
-    if (auto* g = dynamic_cast<GameObject*>(o)) {
-      // An object path: the first of its components (or the object) that has the operation.
-      Object* found = nullptr;
-      for (auto& c : g->components())
-        if (c->type() && c->type()->find_op(op)) {
-          found = c.get();
-          break;
-        }
-      if (!found && type_info<GameObject>().find_op(op)) found = g;
-      if (!found) fail(fmt::format("nothing on {} has an operation '{}'", target, op));
-      o = found;
-    }
-    e_.run_as_input([&] { call_op(*o, op, arg); });
-  } else if (cmd == "click") {
-    need(2, "click REF");
-    ensure_booted();
-    GameObject* g = resolve_ref(a[1].text);
-    if (!g->active_in_hierarchy()) fail(a[1].text + " is not active");
-    auto* b = g->get_component<Button>();
-    if (!b) fail(a[1].text + " has no button");
-    if (!b->interactable) fail(a[1].text + " is not interactable");
-    bool ran = false;
-    e_.run_as_input([&] { ran = b->click(); });
-    if (!ran) fail(a[1].text + " could not be clicked (disabled)");
-    note("click", g->path());
-  } else if (cmd == "hold") {
-    need(3, "hold REF SECONDS");
-    ensure_booted();
-    GameObject* g = resolve_ref(a[1].text);
-    if (!g->active_in_hierarchy()) fail(a[1].text + " is not active");
-    Handle<GameObject> h(g);
-    e_.run_as_input([&] { send_pointer_down(*g); });
-    advance(parse_value(a[2]).as_double());
-    if (GameObject* still = h.get()) e_.run_as_input([&] { send_pointer_up(*still); });
-  } else if (cmd == "type") {
-    need(3, "type REF \"TEXT\"");
-    if (!a[2].quoted) syntax("the text to type must be quoted");
-    ensure_booted();
-    GameObject* g = resolve_ref(a[1].text);
-    auto* f = g->get_component<InputField>();
-    if (!f) fail(a[1].text + " has no text input");
-    if (!g->active_in_hierarchy() || !f->interactable) fail(a[1].text + " cannot be typed into");
-    e_.run_as_input([&] {
-      f->set_text(Text16::from_utf8(a[2].text));
-      f->end_edit();
-    });
-  } else if (cmd == "key") {
-    need(2, "key NAME");
-    e_.input().queue_key_tap(a[1].text);
-  } else if (cmd == "set" && a.size() >= 2 && a[1].text == "store") {
-    need(4, "set store KEY VALUE");
-    Value v = parse_value(a[3]);
-    if (v.is_string())
-      e_.store().set_string(a[2].text, v.as_string());
-    else if (std::holds_alternative<int64_t>(v.v))
-      e_.store().set_int(a[2].text, static_cast<int32_t>(v.as_int()));
-    else if (std::holds_alternative<double>(v.v))
-      e_.store().set_float(a[2].text, static_cast<float>(v.as_double()));
-    else
-      syntax("a store value is an integer, a number or \"text\"");
-  } else if (cmd == "delete" && a.size() >= 2 && a[1].text == "store") {
-    need(3, "delete store KEY");
-    e_.store().delete_key(a[2].text);
-  } else if (cmd == "set" && a.size() >= 2 && a[1].text == "field") {
-    need(4, "set field TYPE.FIELD VALUE");
-    ensure_booted();
-    FieldRef fr = split_field(a[2].text, *this);
-    if (fr.index >= 0) syntax("list entries cannot be set");
-    Value v = parse_value(a[3]);
-    const TypeInfo* owner = nullptr;
-    const FieldInfo* f = find_static(fr.type, fr.field, &owner);
-    void* self = nullptr;
-    if (!f) {
-      const TypeInfo* t = TypeRegistry::get().find(fr.type);
-      if (!t) fail("no type named '" + fr.type + "'");
-      f = t->find_field(fr.field, &owner);
-      if (!f) fail(fmt::format("{} has no field '{}'", fr.type, fr.field));
-      self = owner->cast(single_instance(*t));
-    }
-    if (!f->set(self, v)) fail(fmt::format("{} cannot hold {}", a[2].text, v.describe()));
-  } else if (cmd == "set" && a.size() >= 2 && a[1].text == "timescale") {
-    need(3, "set timescale X");
-    e_.set_time_scale(static_cast<float>(parse_value(a[2]).as_double()));
-  } else if (cmd == "set" && a.size() >= 2 && a[1].text == "setting") {
-    need(4, "set setting KEY VALUE");
-    Value v = parse_value(a[3]);
-    if (v.is_string())
-      e_.settings().set(a[2].text, v.as_string());
-    else if (std::holds_alternative<bool>(v.v))
-      e_.settings().set(a[2].text, v.as_bool());
-    else
-      e_.settings().set(a[2].text, v.as_double());
-  } else if (cmd == "expect") {
-    if (a.size() < 2) syntax("usage: expect KIND ...");
-    const std::string& kind = a[1].text;
-    if (kind == "store") {
-      if (a.size() == 4 && a[3].text == "absent") {
-        if (e_.store().has(a[2].text)) fail(fmt::format("found {} present", a[2].text));
-        return;
-      }
-      if (a.size() != 5 || a[3].text != "==")
-        syntax("usage: expect store KEY == VALUE | expect store KEY absent");
-      Value want = parse_value(a[4]);
-      const std::string& key = a[2].text;
-      if (!e_.store().has(key)) fail("found the key absent");
-      ProgressStore& st = e_.store();
-      // Reading with two different defaults tells which kind the key holds.
-      Value have;
-      if (st.get_int(key, 0) == st.get_int(key, 1))
-        have = Value(static_cast<int64_t>(st.get_int(key)));
-      else if (st.get_string(key, "a") == st.get_string(key, "b"))
-        have = Value(st.get_string(key));
-      else
-        have = Value(static_cast<double>(st.get_float(key)));
-      if (!values_equal(have, want)) fail("found " + have.describe());
-    } else if (kind == "field") {
-      if (a.size() != 5 || a[3].text != "==") syntax("usage: expect field TYPE.FIELD == VALUE");
-      ensure_booted();
-      Value want = parse_value(a[4]);
-      Value have = read_field(a[2].text);
-      if (!values_equal(have, want)) fail("found " + have.describe());
-    } else if (kind == "active" || kind == "inactive") {
-      need(3, "expect active|inactive REF");
-      ensure_booted();
-      GameObject* g = resolve_ref(a[2].text);
-      bool want = kind == "active";
-      if (g->active_in_hierarchy() != want)
-        fail(fmt::format("found it {}", want ? "inactive" : "active"));
-    } else if (kind == "text") {
-      if (a.size() != 5 || a[3].text != "==" || !a[4].quoted)
-        syntax("usage: expect text REF == \"TEXT\"");
-      ensure_booted();
-      GameObject* g = resolve_ref(a[2].text);
-      std::string have;
-      if (auto* t = g->get_component<Text>())
-        have = t->utf8();
-      else if (auto* f = g->get_component<InputField>())
-        have = f->text.utf8();
-      else
-        fail(a[2].text + " has no text");
-      if (have != a[4].text) fail("found \"" + have + "\"");
-    } else if (kind == "scene") {
-      need(3, "expect scene INDEX|NAME");
-      ensure_booted();
-      Scene* s = e_.active_scene();
-      static const std::regex index_re("^[0-9]+$");
-      bool ok = !a[2].quoted && std::regex_match(a[2].text, index_re)
-                    ? s->build_index() == std::stoi(a[2].text)
-                    : s->name() == a[2].text;
-      if (!ok) fail(fmt::format("found scene {} \"{}\"", s->build_index(), s->name()));
-    } else if (kind == "log") {
-      if (a.size() != 3 || !a[2].quoted) syntax("usage: expect log \"TEXT\"");
-      if (!LogCapture::get().contains(a[2].text)) fail("no log line contains it");
-    } else if (kind == "url") {
-      if (a.size() != 3 || !a[2].quoted) syntax("usage: expect url \"TEXT\"");
-      for (auto& u : e_.device().opened_urls())
-        if (u.find(a[2].text) != std::string::npos) return;
-      fail(fmt::format("{} links opened, none contains it", e_.device().opened_urls().size()));
-    } else if (auto it = expects().find(kind); it != expects().end()) {
-      if (!it->second.pre_scene) ensure_booted();
-      it->second.fn(*this, a);
-    } else {
-      syntax("unknown expectation '" + kind + "'");
-    }
-  } else if (auto it = commands().find(cmd); it != commands().end()) {
-    if (!it->second.pre_scene) ensure_booted();
-    it->second.fn(*this, a);
-  } else {
-    syntax("unknown command '" + cmd + "'");
+  const ScriptCommands& reg = ScriptCommands::global();
+  const ScriptCommands::Entry* c = nullptr;
+  if (a.size() >= 2 && !a[0].quoted && !a[1].quoted) c = reg.find(a[0].text + " " + a[1].text);
+  if (!c && !a[0].quoted) c = reg.find(a[0].text);
+  if (!c) {
+    const std::string& word = a[0].text;
+    auto family = a[0].quoted ? std::vector<const ScriptCommands::Entry*>{} : reg.family(word);
+    if (family.empty()) syntax("unknown command " + quote_for_message(word));
+    if (word == "expect" && a.size() >= 2)
+      syntax("unknown expectation " + quote_for_message(a[1].text));
+    if (family.size() > 8)
+      syntax(fmt::format("usage: {} ... (prairie --script-help lists them)", word));
+    std::string forms;
+    for (const auto* e : family)
+      for (const ScriptUsage& u : e->usage) forms += (forms.empty() ? "" : " | ") + u.form;
+    syntax("usage: " + forms);
   }
+  if (!c->pre_scene) ensure_booted();
+  current_ = c;
+  c->fn(*this, a);
+}
+
+void ScriptRunner::bad_usage() const {
+  std::string forms;
+  if (current_)
+    for (const ScriptUsage& u : current_->usage) forms += (forms.empty() ? "" : " | ") + u.form;
+  syntax("usage: " + forms);
+}
+
+// ---- script files ---------------------------------------------------------------------------
+
+std::string read_script_source(const std::string& path) {
+  int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  std::string name = path == "-" ? "standard input" : path;
+  if (fd < 0)
+    throw std::runtime_error(fmt::format("cannot read {}: {}", name, std::strerror(errno)));
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) ::close(fd);
+    }
+  } closer{fd};
+  if (path != "-") {
+    // A folder, a device or a pipe named as a script would read nothing, or without end.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+      throw std::runtime_error(fmt::format("cannot read {}: {}", name, std::strerror(errno)));
+    if (S_ISDIR(st.st_mode)) throw std::runtime_error(path + " is a folder, not a script file");
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(path + " is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > ScriptRunner::kMaxScriptBytes)
+      throw std::runtime_error(fmt::format("{} is larger than a script may be ({} bytes)", path,
+                                           ScriptRunner::kMaxScriptBytes));
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(fmt::format("cannot read {}: {}", name, std::strerror(errno)));
+    }
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > ScriptRunner::kMaxScriptBytes)
+      throw std::runtime_error(fmt::format("{} is larger than a script may be ({} bytes)", name,
+                                           ScriptRunner::kMaxScriptBytes));
+  }
+  return text;
 }
 
 }  // namespace prairie

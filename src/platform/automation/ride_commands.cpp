@@ -18,9 +18,7 @@ namespace prairie {
 namespace {
 
 float ride_number(ScriptRunner& r, const ScriptToken& t) {
-  Value v = r.parse_value(t);
-  if (!v.is_number()) r.syntax("expected a number, got '" + t.text + "'");
-  return static_cast<float>(v.as_double());
+  return static_cast<float>(r.number_arg(t, -1e9, 1e9));
 }
 
 const GameAction& action_named(ScriptRunner& r, const std::string& name) {
@@ -31,19 +29,18 @@ const GameAction& action_named(ScriptRunner& r, const std::string& name) {
 }
 
 void press_action(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 3 || a[1].text != "action") r.syntax("usage: press action NAME");
+  if (a.size() != 3) r.bad_usage();
   const GameAction& act = action_named(r, a[2].text);
   r.engine().input().queue_key_tap(act.default_key);
   r.note("press", act.name);
 }
 
 void hold_action(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 4) r.syntax("usage: hold action NAME[+NAME...] SECONDS");
+  if (a.size() != 4) r.bad_usage();
   std::vector<const GameAction*> held;
   std::stringstream names(a[2].text);
   for (std::string n; std::getline(names, n, '+');) held.push_back(&action_named(r, n));
-  float s = ride_number(r, a[3]);
-  if (s < 0) r.syntax("a hold lasts 0 seconds or more");
+  double s = r.seconds_arg(a[3]);
   Input& in = r.engine().input();
   for (auto* act : held) in.queue_key(act->default_key, true);
   r.note("hold", fmt::format("{} for {}", a[2].text, a[3].text));
@@ -52,7 +49,7 @@ void hold_action(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 void look(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 3) r.syntax("usage: look X Y");
+  if (a.size() != 3) r.bad_usage();
   Input& in = r.engine().input();
   in.queue_axis("Look X", ride_number(r, a[1]));
   in.queue_axis("Look Y", ride_number(r, a[2]));
@@ -75,8 +72,7 @@ Moving moving(ScriptRunner& r, const std::string& ref) {
 }
 
 void expect_speed(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 5 || (a[3].text != ">" && a[3].text != "<"))
-    r.syntax("usage: expect speed REF > X | expect speed REF < X");
+  if (a.size() != 5 || (a[3].text != ">" && a[3].text != "<")) r.bad_usage();
   float x = ride_number(r, a[4]);
   Moving m = moving(r, a[2].text);
   float have = m.mount ? m.mount->ground_speed() : m.foot->ground_speed();
@@ -85,7 +81,7 @@ void expect_speed(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 void expect_gait(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 4) r.syntax("usage: expect gait REF stand|walk|trot|canter|gallop");
+  if (a.size() != 4) r.bad_usage();
   auto want = gait_from_name(a[3].text);
   if (!want) r.syntax("no gait named '" + a[3].text + "' (stand, walk, trot, canter, gallop)");
   Moving m = moving(r, a[2].text);
@@ -96,7 +92,7 @@ void expect_gait(ScriptRunner& r, const ScriptRunner::Args& a) {
 
 void expect_grounded(ScriptRunner& r, const ScriptRunner::Args& a) {
   bool want = a[1].text == "grounded";
-  if (a.size() != 3) r.syntax(fmt::format("usage: expect {} REF", a[1].text));
+  if (a.size() != 3) r.bad_usage();
   Moving m = moving(r, a[2].text);
   bool g = m.mount ? m.mount->grounded() : m.foot->grounded();
   if (g != want) r.fail(g ? "found it on the ground" : "found it in the air");
@@ -104,7 +100,7 @@ void expect_grounded(ScriptRunner& r, const ScriptRunner::Args& a) {
 
 // Nothing solid straight above the point, within D metres.
 void expect_above_ground(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 3 && a.size() != 4) r.syntax("usage: expect above-ground REF [D]");
+  if (a.size() != 3 && a.size() != 4) r.bad_usage();
   GameObject* g = r.resolve_ref(a[2].text);
   float d = a.size() == 4 ? ride_number(r, a[3]) : 0;
   auto* world = r.engine().system<PhysicsWorld>();
@@ -136,14 +132,27 @@ void expect_above_ground(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 [[maybe_unused]] const bool ride_commands_registered = [] {
-  ScriptRunner::add_command("press", press_action);
-  ScriptRunner::add_command("hold action", hold_action);
-  ScriptRunner::add_command("look", look);
-  ScriptRunner::add_expect("speed", expect_speed);
-  ScriptRunner::add_expect("gait", expect_gait);
-  ScriptRunner::add_expect("grounded", expect_grounded);
-  ScriptRunner::add_expect("airborne", expect_grounded);
-  ScriptRunner::add_expect("above-ground", expect_above_ground);
+  ScriptRunner::add_command(
+      "press action", press_action,
+      {{"press action NAME", "one press of an action, seen in the next frame"}});
+  ScriptRunner::add_command(
+      "hold action", hold_action,
+      {{"hold action NAME[+NAME...] S", "those actions held together for S seconds of play"}});
+  ScriptRunner::add_command(
+      "look", look, {{"look X Y", "turn the follow camera by X degrees round, Y degrees up"}});
+  ScriptRunner::add_command(
+      "expect speed", expect_speed,
+      {{"expect speed REF > X", "metres per second over the ground, last frame, above X"},
+       {"expect speed REF < X", "the same, below X"}});
+  ScriptRunner::add_command("expect gait", expect_gait,
+                            {{"expect gait REF NAME", "stand, walk, trot, canter, gallop"}});
+  ScriptRunner::add_command("expect grounded", expect_grounded,
+                            {{"expect grounded REF", "on the ground, last frame"}});
+  ScriptRunner::add_command("expect airborne", expect_grounded,
+                            {{"expect airborne REF", "in the air, last frame"}});
+  ScriptRunner::add_command("expect above-ground", expect_above_ground,
+                            {{"expect above-ground REF [D]",
+                              "nothing solid above REF's position, with D metres to spare"}});
   return true;
 }();
 

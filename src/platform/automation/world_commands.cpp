@@ -1,21 +1,20 @@
 // Automation commands for the world: moving objects, touching colliders, the network and the
 // device's vibrations. Documented in the README under "Script commands: world".
-#include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
 #include "platform/automation/automation.h"
+#include "platform/base/parse_number.h"
 #include "platform/world/physics.h"
 
 namespace prairie {
 namespace {
 
+// A world coordinate or distance.
 float number(ScriptRunner& r, const ScriptToken& t) {
-  Value v = r.parse_value(t);
-  if (!v.is_number()) r.syntax("expected a number, got '" + t.text + "'");
-  return static_cast<float>(v.as_double());
+  return static_cast<float>(r.number_arg(t, -1e9, 1e9));
 }
 
 std::string vec(glm::vec3 v) {
@@ -23,21 +22,18 @@ std::string vec(glm::vec3 v) {
 }
 
 void load(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 3 || a[1].text != "scene") r.syntax("usage: load scene NAME|INDEX");
-  const std::string& s = a[2].text;
-  bool index = !a[2].quoted && !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c));
-  });
-  if (index)
-    r.engine().load_scene_now(std::stoi(s));
+  if (a.size() != 3) r.bad_usage();
+  if (!a[2].quoted && looks_like_integer(a[2].text))
+    r.engine().load_scene_now(
+        static_cast<int>(r.whole_arg(a[2], 0, std::numeric_limits<int>::max())));
   else
-    r.engine().load_scene_now(s);
+    r.engine().load_scene_now(a[2].text);
 }
 
 void move(ScriptRunner& r, const ScriptRunner::Args& a) {
   bool to = a.size() == 4 && a[2].text == "to";
   bool by = a.size() == 6 && a[2].text == "by";
-  if (!to && !by) r.syntax("usage: move REF to REF | move REF by X Y Z");
+  if (!to && !by) r.bad_usage();
   GameObject* g = r.resolve_ref(a[1].text);
   glm::vec3 target =
       to ? r.resolve_ref(a[3].text)->position()
@@ -47,7 +43,7 @@ void move(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 void touch(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 2) r.syntax("usage: touch REF");
+  if (a.size() != 2) r.bad_usage();
   GameObject* g = r.resolve_ref(a[1].text);
   if (!g->active_in_hierarchy()) r.fail(a[1].text + " is not active");
   Collider* col = nullptr;
@@ -72,21 +68,20 @@ void touch(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 void net(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 2 || (a[1].text != "on" && a[1].text != "off")) r.syntax("usage: net on|off");
+  if (a.size() != 2 || (a[1].text != "on" && a[1].text != "off")) r.bad_usage();
   r.engine().device().set_reachable(a[1].text == "on");
   r.note("net", a[1].text);
 }
 
 void expect_vibrations(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 3) r.syntax("usage: expect vibrations N");
-  Value v = r.parse_value(a[2]);
-  if (!std::holds_alternative<int64_t>(v.v)) r.syntax("expected a whole number of vibrations");
+  if (a.size() != 3) r.bad_usage();
+  int64_t want = r.whole_arg(a[2], 0, std::numeric_limits<int>::max());
   int have = r.engine().device().vibrations();
-  if (have != v.as_int()) r.fail(fmt::format("found {}", have));
+  if (have != want) r.fail(fmt::format("found {}", have));
 }
 
 void expect_near(ScriptRunner& r, const ScriptRunner::Args& a) {
-  if (a.size() != 5) r.syntax("usage: expect near REF REF D");
+  if (a.size() != 5) r.bad_usage();
   float d = number(r, a[4]);
   glm::vec3 p = r.resolve_ref(a[2].text)->position(), q = r.resolve_ref(a[3].text)->position();
   float have = glm::distance(p, q);
@@ -95,12 +90,26 @@ void expect_near(ScriptRunner& r, const ScriptRunner::Args& a) {
 }
 
 [[maybe_unused]] const bool world_commands_registered = [] {
-  ScriptRunner::add_command("load", load);
-  ScriptRunner::add_command("move", move);
-  ScriptRunner::add_command("touch", touch);
-  ScriptRunner::add_command("net", net, true);
-  ScriptRunner::add_expect("vibrations", expect_vibrations, true);
-  ScriptRunner::add_expect("near", expect_near);
+  constexpr bool kPre = ScriptRunner::kPreScene;
+  ScriptRunner::add_command(
+      "load scene", load,
+      {{"load scene NAME|INDEX",
+        "replace the scene at once (a test scene; \"TestWorld\" shows the world)"}});
+  ScriptRunner::add_command("move", move,
+                            {{"move REF to REF", "place an object at another object's position"},
+                             {"move REF by X Y Z", "move an object by a world offset"}});
+  ScriptRunner::add_command(
+      "touch", touch,
+      {{"touch REF", "pointer down and up on the object's collider, then one frame"}});
+  ScriptRunner::add_command(
+      "net", net, {{"net on|off", "the device's network reachability (may come before the scene)"}},
+      kPre);
+  ScriptRunner::add_command("expect vibrations", expect_vibrations,
+                            {{"expect vibrations N", "the device vibrated N times since start"}},
+                            kPre);
+  ScriptRunner::add_command(
+      "expect near", expect_near,
+      {{"expect near REF REF D", "the two objects' positions are less than D apart"}});
   return true;
 }();
 
