@@ -973,11 +973,21 @@ NavInput NavigationSystem::gather() const {
       cols.push_back(c);
     for (Collider* c : cols) {
       if (!c->is_active_and_enabled() || c->is_trigger) continue;
-      if (auto* t = dynamic_cast<const Terrain*>(c))
-        in.terrains.push_back({t, surf->walkable});
-      else
+      if (auto* t = dynamic_cast<const Terrain*>(c)) {
+        bool seen = std::any_of(in.terrains.begin(), in.terrains.end(),
+                                [t](const NavInput::Ground& g) { return g.terrain == t; });
+        if (!seen) in.terrains.push_back({t, surf->walkable});
+      } else {
         add_collider(*c, surf->walkable, in.vertices, in.triangles, in.walkable);
+      }
     }
+  }
+  // The ground is walked on without saying so; a NavSurface over it can still say otherwise.
+  for (Terrain* t : engine_.find_all<Terrain>()) {
+    if (!t->is_active_and_enabled()) continue;
+    bool seen = std::any_of(in.terrains.begin(), in.terrains.end(),
+                            [t](const NavInput::Ground& g) { return g.terrain == t; });
+    if (!seen) in.terrains.push_back({t, true});
   }
   return in;
 }

@@ -2,8 +2,8 @@
 // Navigation on Recast/Detour. When a scene loads, the solid colliders under each NavSurface
 // are baked into a tiled navigation mesh: walkable surfaces where the slope allows, obstacles
 // where the surface says so (terrains, boxes and meshes exactly; spheres and capsules as their
-// boxes). A scene without a walkable surface has no mesh: sampling finds nothing and agents
-// report failure.
+// boxes). Every live Terrain is walkable ground without a NavSurface of its own. A scene
+// without a walkable surface has no mesh: sampling finds nothing and agents report failure.
 //
 // A bake is keyed by a hash of everything it reads (geometry, walkable flags, settings) and
 // kept in the cache directory, $XDG_CACHE_HOME/prairie (else ~/.cache/prairie), never with
@@ -174,8 +174,9 @@ class NavigationSystem : public EngineSystem {
   bool rebuild(const NavBuildSettings& s = {});
   const NavMesh* mesh() const { return mesh_ && !mesh_->empty() ? mesh_.get() : nullptr; }
 
-  // How far the current bake is, 0 to 1 (1 when idle); the listener hears it as it moves, on
-  // this thread, so a loading screen can draw it.
+  // How far the current bake is, 0 to 1 (1 when idle). The listener hears it as each tile is
+  // done, on the thread that called rebuild(), so a loading screen can draw from it (at the
+  // pace it chooses: a large bake has a thousand tiles).
   float progress() const { return progress_; }
   void set_progress_listener(std::function<void(float)> fn) { listener_ = std::move(fn); }
   // Whether the last rebuild read the cache rather than baking.

@@ -168,7 +168,7 @@ class TerrainNavigationTest : public ::testing::Test {
   NavigationSystem& nav() { return *e.system<NavigationSystem>(); }
 
   // 240 m of gentle hills: many tiles of the default settings.
-  Terrain* hills(int seed = 3) {
+  Terrain* hills(int seed = 3, bool surface = true) {
     GameObject* g = e.create_object("Ground");
     g->set_active(false);
     auto* t = g->add_component<Terrain>();
@@ -177,7 +177,7 @@ class TerrainNavigationTest : public ::testing::Test {
     t->height_scale = 8;
     t->feature_size = 120;
     t->seed = seed;
-    g->add_component<NavSurface>();
+    if (surface) g->add_component<NavSurface>();
     g->set_active(true);
     return t;
   }
@@ -303,6 +303,15 @@ TEST_F(TerrainNavigationTest, ADamagedCacheFileIsBakedAgainAndReplaced) {
     ASSERT_TRUE(nav().rebuild()) << k;
     EXPECT_TRUE(nav().loaded_from_cache()) << k << ": the bake wrote a sound file again";
   }
+}
+
+TEST_F(TerrainNavigationTest, TerrainIsGroundWithoutANavSurfaceUnlessOneSaysOtherwise) {
+  Terrain* t = hills(3, false);
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_TRUE(NavMesh::sample_position({10, t->height(10, 10), 10}, 1));
+  t->game_object().add_component<NavSurface>()->walkable = false;
+  EXPECT_FALSE(nav().rebuild());
+  EXPECT_FALSE(NavMesh::sample_position({10, t->height(10, 10), 10}, 1));
 }
 
 TEST_F(TerrainNavigationTest, WithoutACacheEveryLoadBakes) {
