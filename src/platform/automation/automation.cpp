@@ -236,11 +236,11 @@ Component* ScriptRunner::single_instance(const TypeInfo& t) {
 Object* ScriptRunner::resolve_target(const std::string& target) {
   if (!target.empty() && target[0] == '/') {
     GameObject* g = e_.find(target);
-    if (!g) fail("no object at " + target);
+    if (!g) fail("no object at " + quote_for_message(target));
     return g;
   }
   const TypeInfo* t = TypeRegistry::get().find(target);
-  if (!t) fail("no type or object named '" + target + "'");
+  if (!t) fail("no type or object named " + quote_for_message(target));
   if (t->kind != TypeInfo::kComponent) fail("'" + target + "' is not a behaviour type");
   return single_instance(*t);
 }
@@ -284,7 +284,7 @@ FieldRef split_field(const std::string& s, const ScriptRunner& r) {
   std::string_view index = rest.substr(1, rest.size() - 2);
   if (!looks_like_integer(index) || index[0] == '-' || index[0] == '+') bad();
   auto i = scan_int64(index);
-  if (!i || *i > std::numeric_limits<long>::max()) r.fail(s + " is out of range");
+  if (!i || *i > std::numeric_limits<long>::max()) r.fail(quote_for_message(s) + " is out of range");
   f.index = static_cast<long>(*i);
   return f;
 }
@@ -294,10 +294,10 @@ FieldRef split_field(const std::string& s, const ScriptRunner& r) {
 ScriptRunner::FieldAt ScriptRunner::find_field(const std::string& s) {
   FieldRef fr = split_field(s, *this);
   const TypeInfo* t = TypeRegistry::get().find(fr.type);
-  if (!t) fail("no type named '" + fr.type + "'");
+  if (!t) fail("no type named " + quote_for_message(fr.type));
   const TypeInfo* owner = nullptr;
   const FieldInfo* f = t->find_field(fr.field, &owner);
-  if (!f) fail(fmt::format("{} has no field '{}'", fr.type, fr.field));
+  if (!f) fail(fmt::format("{} has no field {}", fr.type, quote_for_message(fr.field)));
   FieldAt at{f, nullptr, fr.index};
   // A static needs no instance.
   if (!f->is_static) {
@@ -320,7 +320,7 @@ Value ScriptRunner::read_field(const std::string& s) {
 GameObject* ScriptRunner::resolve_ref(const std::string& ref) {
   if (!ref.empty() && ref[0] == '/') {
     GameObject* g = e_.find(ref);
-    if (!g) fail("no object at " + ref);
+    if (!g) fail("no object at " + quote_for_message(ref));
     return g;
   }
   Value v = read_field(ref);
