@@ -269,12 +269,40 @@ TEST_F(TerrainNavigationTest, TheCacheServesTheSameInputsAndRebakesChangedOnes) 
   ASSERT_TRUE(nav().rebuild());
   EXPECT_FALSE(nav().loaded_from_cache());
   EXPECT_EQ(cached_files(), 3u);
+  // Other agent settings are another bake too.
+  NavBuildSettings wide;
+  wide.agent_radius = 0.8f;
+  ASSERT_TRUE(nav().rebuild(wide));
+  EXPECT_FALSE(nav().loaded_from_cache());
+  EXPECT_EQ(cached_files(), 4u);
   // Back to the first inputs: that bake is still there.
   t->seed = 3;
   t->rebuild();
   r->set_position(r->position() - glm::vec3(3, 0, 0));
   ASSERT_TRUE(nav().rebuild());
   EXPECT_TRUE(nav().loaded_from_cache());
+}
+
+TEST_F(TerrainNavigationTest, TheCacheKeepsTheMostRecentlyUsedBakes) {
+  GameObject* ground = rock({0, -0.5f, 0}, {12, 1, 12});
+  ground->get_component<NavSurface>()->walkable = true;
+  ASSERT_TRUE(nav().rebuild());  // the first bake, used again below
+  for (int i = 1; i <= 40; ++i) {
+    ground->set_position({0.25f * i, -0.5f, 0});
+    ASSERT_TRUE(nav().rebuild()) << i;
+    if (i == 20) {  // the first scene comes back: its bake is used, so it stays
+      ground->set_position({0, -0.5f, 0});
+      ASSERT_TRUE(nav().rebuild());
+      EXPECT_TRUE(nav().loaded_from_cache());
+    }
+  }
+  EXPECT_EQ(cached_files(), 32u);
+  ground->set_position({0, -0.5f, 0});
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_TRUE(nav().loaded_from_cache());
+  ground->set_position({0.25f, -0.5f, 0});  // among the oldest: gone
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_FALSE(nav().loaded_from_cache());
 }
 
 TEST_F(TerrainNavigationTest, ADamagedCacheFileIsBakedAgainAndReplaced) {
