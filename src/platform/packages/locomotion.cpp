@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
 #include "platform/media/animation.h"
+#include "platform/media/model.h"
 #include "platform/packages/game_actions.h"
 #include "platform/packages/riding.h"
 #include "platform/world/navigation.h"
@@ -29,7 +30,8 @@ void HorseStats::bind(ClassBuilder<HorseStats>& b) {
       .field("trotSpeed", &HorseStats::trot_speed)
       .field("walkSpeed", &HorseStats::walk_speed)
       .field("brake", &HorseStats::brake)
-      .field("jumpSpeed", &HorseStats::jump_speed);
+      .field("jumpSpeed", &HorseStats::jump_speed)
+      .field("model", &HorseStats::model);
 }
 
 void HorseCatalog::bind(ClassBuilder<HorseCatalog>& b) {
@@ -105,6 +107,19 @@ void set_yaw(GameObject& g, float yaw) {
 float approach(float v, float target, float up, float down, float dt) {
   if (v < target) return std::min(target, v + up * dt);
   return std::max(target, v - down * dt);
+}
+
+// Controllers name the locomotion's parameters either way; each is set where it exists.
+void set_locomotion_params(Animator* a, float speed, bool grounded, bool mounted, float turning) {
+  if (!a) return;
+  for (const char* n : {"speed", "Speed"})
+    if (a->has_parameter(n)) a->set_float(n, speed);
+  for (const char* n : {"grounded", "Grounded"})
+    if (a->has_parameter(n)) a->set_bool(n, grounded);
+  for (const char* n : {"mounted", "Mounted"})
+    if (a->has_parameter(n)) a->set_bool(n, mounted);
+  for (const char* n : {"turning", "Turning"})
+    if (a->has_parameter(n)) a->set_float(n, turning);
 }
 
 }  // namespace
@@ -265,6 +280,8 @@ void FootMotor::update() {
   ground_speed_ = glm::length(glm::vec2(res.moved.x, res.moved.z)) / dt;
   // Pressing into a wall builds no speed to carry into a jump.
   if (res.blocked) speed_ = std::clamp(speed_, -ground_speed_, ground_speed_);
+  set_locomotion_params(me.get_component<Animator>(), ground_speed_, body_.grounded, false,
+                        turning_);
 }
 
 // ---- mounts ---------------------------------------------------------------------------------
@@ -294,9 +311,11 @@ void MountMotor::apply_catalog() {
   int index = horse_index;
   if (index < 0 && !horse_key.empty()) index = engine().store().get_int(horse_key, 0);
   if (index < 0) return;
-  if (const HorseStats* h = catalog->at(index))
+  if (const HorseStats* h = catalog->at(index)) {
     stats = *h;
-  else
+    if (auto* look = game_object().get_component<ModelRenderer>(); look && h->model)
+      look->model = h->model;
+  } else
     error_log(fmt::format("{}: {} has no horse {} (it has {})", game_object().path(),
                           catalog->path(), index, catalog->horses.size()));
 }
@@ -367,6 +386,7 @@ void MountMotor::update() {
     if (m && m->is_mounted()) arrived = true;
     if (!arrived) {
       ground_speed_ = speed_ = glm::length(agent->velocity());
+      set_locomotion_params(me.get_component<Animator>(), ground_speed_, true, false, 0);
       return;
     }
     stop_coming();
@@ -398,6 +418,8 @@ void MountMotor::update() {
   // A wall or a slope too steep ahead stops the horse; one it brushes, it slides along.
   if (res.head_on) speed_ = 0;
   ground_speed_ = glm::length(glm::vec2(res.moved.x, res.moved.z)) / dt;
+  set_locomotion_params(me.get_component<Animator>(), ground_speed_, body_.grounded,
+                        rider != nullptr, turning_);
 }
 
 // ---- the player's side ----------------------------------------------------------------------
@@ -444,15 +466,6 @@ void PlayerControl::CallHorse() {
   if (Rider* r = game_object().get_component<Rider>()) r->call_stored_mount();
 }
 
-void PlayerControl::set_animator(Animator* a, float speed, bool grounded, bool mounted,
-                                 float turning) {
-  if (!a) return;
-  if (a->has_parameter("speed")) a->set_float("speed", speed);
-  if (a->has_parameter("grounded")) a->set_bool("grounded", grounded);
-  if (a->has_parameter("mounted")) a->set_bool("mounted", mounted);
-  if (a->has_parameter("turning")) a->set_float("turning", turning);
-}
-
 void PlayerControl::update() {
   GameObject& me = game_object();
   Rider* rider = me.get_component<Rider>();
@@ -479,14 +492,10 @@ void PlayerControl::update() {
   if (mm && rider->can_dismount()) mm->set_controls(c);
   if (foot && !riding) foot->set_controls(c);
 
-  Animator* mine = me.get_component_in_children<Animator>();
-  if (mm) {
-    set_animator(mine, mm->ground_speed(), mm->grounded(), true, mm->turning());
-    Animator* horse = mm->game_object().get_component<Animator>();
-    if (horse != mine) set_animator(horse, mm->ground_speed(), mm->grounded(), true, mm->turning());
-  } else if (foot) {
-    set_animator(mine, foot->ground_speed(), foot->grounded(), false, foot->turning());
-  }
+  // Riding, the rider's clips follow the mount; on foot the foot motor sets them.
+  if (mm)
+    set_locomotion_params(me.get_component<Animator>(), mm->ground_speed(), mm->grounded(), true,
+                          mm->turning());
 }
 
 }  // namespace prairie

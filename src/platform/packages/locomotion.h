@@ -23,7 +23,7 @@
 
 namespace prairie {
 
-class Animator;
+class Model;
 class Mount;
 class NavAgent;
 class PhysicsWorld;
@@ -40,6 +40,7 @@ struct HorseStats {
   float walk_speed = 1.8f;
   float brake = 9;          // m/s per second with back held
   float jump_speed = 5.2f;  // upward, m/s
+  Model* model = nullptr;   // its look; the horse's ModelRenderer shows it
   static void bind(ClassBuilder<HorseStats>& b);
 };
 
@@ -148,7 +149,8 @@ class MountMotor : public Behaviour {
   bool grounded() const { return body_.grounded; }
   float turning() const { return turning_; }
   bool blocked() const { return blocked_; }
-  // Reads the catalogue's horse (by index, else by the store key) into stats.
+  // Reads the catalogue's horse (by index, else by the store key) into stats, and shows its
+  // model on the mount's ModelRenderer.
   void apply_catalog();
 
   // Comes to `where` along the navigation mesh; false when there is no way there (no mesh,
@@ -168,7 +170,8 @@ class MountMotor : public Behaviour {
 
 // The player's side: reads the game's actions from the input layer and drives the foot motor,
 // or the mount's motor while riding; mounts, dismounts, calls the horse and fires. Sets the
-// animator parameters speed, grounded, mounted and turning where the controller has them.
+// animator parameters speed, grounded, mounted and turning (or Speed, Grounded, Mounted,
+// Turning) where the controllers of the rider and the mount have them.
 class PlayerControl : public Behaviour {
  public:
   float mount_reach = 3.0f;  // metres to a mount that can be got on without its trigger
@@ -180,9 +183,6 @@ class PlayerControl : public Behaviour {
   Mount* mount_in_reach() const;
   void ToggleMount();
   void CallHorse();
-
- private:
-  void set_animator(Animator* a, float speed, bool grounded, bool mounted, float turning);
 };
 
 }  // namespace prairie

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/media/model.h"
 #include "platform/packages/gait.h"
 #include "platform/packages/locomotion.h"
 #include "platform/packages/riding.h"
@@ -249,6 +250,24 @@ TEST(HorseCatalogTest, SpeedsMustRiseThroughTheGaits) {
   EXPECT_EQ(c.at(1)->name, "Lame");
   EXPECT_EQ(c.at(2), nullptr);
   EXPECT_EQ(c.at(-1), nullptr);
+}
+
+TEST(HorseCatalogTest, AMountTakesItsHorsesStatsAndLook) {
+  Engine e{bare_options()};
+  HorseCatalog c;
+  Model fast_look;
+  c.horses.resize(2);
+  c.horses[1].top_speed = 17;
+  c.horses[1].model = &fast_look;
+  GameObject* horse = e.create_object("Horse");
+  auto* look = horse->add_component<ModelRenderer>();
+  auto* motor = horse->add_component<MountMotor>();
+  motor->catalog = &c;
+  motor->horse_index = 1;
+  motor->apply_catalog();
+  EXPECT_EQ(motor->stats.top_speed, 17);
+  EXPECT_EQ(motor->gait_speeds().gallop, 17);
+  EXPECT_EQ(look->model, &fast_look);
 }
 
 }  // namespace
