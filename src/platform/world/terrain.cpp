@@ -351,6 +351,18 @@ glm::vec3 Terrain::normal(float x, float z) const {
   return glm::normalize(glm::vec3(-cell_.y * dx, cell_.x * cell_.y, -cell_.x * dz));
 }
 
+glm::vec3 Terrain::smooth_normal(float x, float z) const {
+  if (nx_ < 2 || nz_ < 2) return {0, 1, 0};
+  glm::vec3 o = origin();
+  float fx = std::clamp((x - o.x) / cell_.x, 0.0f, static_cast<float>(nx_ - 1));
+  float fz = std::clamp((z - o.z) / cell_.y, 0.0f, static_cast<float>(nz_ - 1));
+  int i = std::min(static_cast<int>(fx), nx_ - 2), j = std::min(static_cast<int>(fz), nz_ - 2);
+  float u = fx - i, v = fz - j;
+  glm::vec3 n = glm::mix(glm::mix(grid_normal(i, j), grid_normal(i + 1, j), u),
+                         glm::mix(grid_normal(i, j + 1), grid_normal(i + 1, j + 1), u), v);
+  return glm::normalize(n);
+}
+
 float Terrain::slope_degrees(float x, float z) const {
   return glm::degrees(std::acos(std::clamp(normal(x, z).y, -1.0f, 1.0f)));
 }

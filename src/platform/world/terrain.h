@@ -81,6 +81,9 @@ class Terrain : public Collider {
   // ---- queries, in world space; outside the grid the edge continues flat
   float height(float x, float z) const;
   glm::vec3 normal(float x, float z) const;  // of the triangle under the point
+  // Blended between the grid's vertex normals: no step at cell edges, for leaning a rider or
+  // a horse into the ground (normal() is what the collider's contacts report).
+  glm::vec3 smooth_normal(float x, float z) const;
   Surface surface(float x, float z) const;
   float slope_degrees(float x, float z) const;
   bool contains(float x, float z) const;

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <zlib.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/base/grey_png.h"
 #include "platform/base/random.h"
@@ -106,6 +106,7 @@ TEST_F(TerrainTest, APlaneHeightMapGivesExactHeightsAndOneNormal) {
     float x = r.range(-8.0f, 8.0f), z = r.range(-4.0f, 4.0f);
     EXPECT_NEAR(t->height(x, z), 0.25f * (x + 8) + (z + 4), 2e-3f);
     EXPECT_NEAR(glm::dot(t->normal(x, z), want), 1, 1e-5f);
+    EXPECT_NEAR(glm::dot(t->smooth_normal(x, z), want), 1, 1e-5f);
     EXPECT_NEAR(t->slope_degrees(x, z), glm::degrees(std::acos(want.y)), 0.01f);
   }
   std::remove(map.c_str());
@@ -133,6 +134,17 @@ TEST_F(TerrainTest, TheColliderAgreesWithTheSampledHeightAndNormal) {
     EXPECT_NEAR(hit->point.y, t->height(x, z), 2e-3f) << x << "," << z;
     EXPECT_GT(glm::dot(hit->normal, t->normal(x, z)), 0.9999f) << x << "," << z;
   }
+  // The smooth normal has no step where the triangle normal jumps from one cell to the next.
+  float worst_face = 0, worst_smooth = 0;
+  for (int k = 1; k < 60; ++k) {  // at each cell edge across x
+    float x = o.x + 1.5f * k, a = x - 1e-3f, b = x + 1e-3f, z = o.z + 30.3f;
+    worst_face = std::max(worst_face, glm::distance(t->normal(a, z), t->normal(b, z)));
+    worst_smooth =
+        std::max(worst_smooth, glm::distance(t->smooth_normal(a, z), t->smooth_normal(b, z)));
+  }
+  EXPECT_GT(worst_face, 0.02f);
+  EXPECT_LT(worst_smooth, 0.01f);
+  EXPECT_LT(worst_smooth * 10, worst_face);
   // A slanted ray meets the surface where height() says it is.
   auto hit = physics().raycast({o.x + 10, 60, o.z + 10}, {1, -1, 0.5f});
   ASSERT_TRUE(hit);
