@@ -249,10 +249,8 @@ StoreOpenResult ProgressStore::open(const std::string& dir) {
             try {
               reason = check_existing(needs_table);
             } catch (const NeedsRecovery&) {
-              throw std::runtime_error(
-                  "progress store: cannot recover the journal that an "
-                  "interrupted run left in " +
-                  path + " (is the folder read-only?)");
+              throw std::runtime_error("progress store: cannot read " + path +
+                                       " even after opening it for writing");
             }
           }
         }
@@ -344,7 +342,10 @@ std::string ProgressStore::check_existing(bool& needs_table) const {
 // state a read-only check can judge. Returns SQLite's verdict when that finds the file damaged;
 // throws on any other failure (a full disk or a read-only folder cannot finish the journal).
 std::string ProgressStore::recover_log() const {
-  spdlog::info("progress store: recovering the journal that an interrupted run left in {}", path_);
+  spdlog::info(
+      "progress store: {} cannot be read without writing (a journal left by an interrupted run, "
+      "or no index of its log yet); opening it for writing",
+      path_);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | kOpenFlags, nullptr);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close_v2);
@@ -355,10 +356,7 @@ std::string ProgressStore::recover_log() const {
   if (rc == SQLITE_OK) return "";
   std::string why = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (is_damage(rc)) return why;
-  throw std::runtime_error(
-      "progress store: cannot recover the journal that an interrupted run "
-      "left in " +
-      path_ + ": " + why);
+  throw std::runtime_error("progress store: cannot open " + path_ + " for writing: " + why);
 }
 
 void ProgressStore::open_connection(bool create_table) {

@@ -717,6 +717,21 @@ TEST_F(ProgressStoreTest, AFailureToOpenThatIsNoDamageStopsAndMovesNothing) {
        [&] { fs::create_directories(shm / "x"); },
        [&] { fs::remove_all(shm); },
        "is a directory"},
+      // A folder this player may read but not write (as root, the child gives up root first).
+      {"no permission to write the folder",
+       [] {
+         if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(6);
+       },
+       [&] {
+         fs::permissions(dir_ / "progress.lock",
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::group_write | fs::perms::others_read |
+                             fs::perms::others_write);
+         fs::permissions(dir_,
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       [&] { fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add); }, "readonly"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
