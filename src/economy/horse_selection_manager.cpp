@@ -27,6 +27,7 @@ void HorseSelectionManager::bind(ClassBuilder<HorseSelectionManager>& b) {
       .field("CoinsPrice", &HorseSelectionManager::CoinsPrice)
       .field("CoinText", &HorseSelectionManager::CoinText)
       .field("HorsePrices", &HorseSelectionManager::HorsePrices)
+      .at_least(0)
       .field("currentIndex", &HorseSelectionManager::currentIndex)
       .op("LeftButton", &HorseSelectionManager::LeftButton)
       .op("RightButton", &HorseSelectionManager::RightButton)

@@ -15,6 +15,7 @@ Handle<ShopManager> ShopManager::instance;
 void ShopManager::bind(ClassBuilder<ShopManager>& b) {
   b.static_field("instance", &ShopManager::instance)
       .field("RewardPrices", &ShopManager::RewardPrices)
+      .at_least(0)
       .field("RewardButtons", &ShopManager::RewardButtons)
       .field("InsufficientCurrencyPanel", &ShopManager::InsufficientCurrencyPanel)
       .field("currentIndex", &ShopManager::currentIndex)

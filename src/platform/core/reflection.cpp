@@ -2,8 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -70,6 +73,27 @@ bool TypeInfo::is_a(const TypeInfo& other) const {
   for (const TypeInfo* t = this; t; t = t->base)
     if (t == &other) return true;
   return false;
+}
+
+void set_field_minimum(FieldInfo& f, double lo) {
+  auto load = std::move(f.load);
+  f.load = [load = std::move(load), lo](void* self, const json& j, LoadContext& ctx,
+                                        const std::string& path) {
+    auto check = [&](const json& v, const std::string& at) {
+      if (v.is_number() && !(v.get<double>() >= lo))
+        ctx.fail(at, fmt::format("expected a number of at least {:g}, got {}", lo, v.dump()));
+    };
+    if (j.is_array())
+      for (size_t i = 0; i < j.size(); ++i) check(j[i], path + "/" + std::to_string(i));
+    else
+      check(j, path);
+    load(self, j, ctx, path);
+  };
+  auto set = std::move(f.set);
+  f.set = [set = std::move(set), lo](void* self, const Value& v) {
+    if (v.is_number() && !(v.as_double() >= lo)) return false;
+    return set(self, v);
+  };
 }
 
 void TypeInfo::load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path,
@@ -236,30 +260,48 @@ void call_op(Object& o, std::string_view op, const Value& arg) {
   f->call(f->is_static ? nullptr : cast_for(owner, o), arg);
 }
 
+void throw_bad_argument(const Value& v, bool whole, double lo, double hi) {
+  if (whole)
+    throw std::out_of_range(fmt::format(
+        "the argument {} is not a whole number from {:.0f} to {:.0f}", v.describe(), lo, hi));
+  throw std::out_of_range(
+      fmt::format("the argument {} is not a number from {:g} to {:g}", v.describe(), lo, hi));
+}
+
 // ---- field codecs ---------------------------------------------------------------------------
 
 namespace {
 
+// Whole numbers within the field's range: 4294967296 in an int is an error, not 0.
 template <class T>
 void load_integral(T& m, const json& j, LoadContext& ctx, const std::string& path) {
   if (!j.is_number_integer()) ctx.fail(path, "expected an integer");
-  m = j.get<T>();
+  bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<uint64_t>())
+                                     : std::in_range<T>(j.get<int64_t>());
+  if (!fits)
+    ctx.fail(path, fmt::format("expected an integer from {} to {}, got {}",
+                               std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(),
+                               j.dump()));
+  m = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>()) : static_cast<T>(j.get<int64_t>());
 }
 
+// Numbers within the field's range: -1e39 in a float is an error, not minus infinity.
 template <class T>
 void load_floating(T& m, const json& j, LoadContext& ctx, const std::string& path) {
   if (!j.is_number()) ctx.fail(path, "expected a number");
-  m = j.get<T>();
+  double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max())))
+    ctx.fail(path, fmt::format("{} is past the range of this number (-{:g} to {:g})", j.dump(),
+                               static_cast<double>(std::numeric_limits<T>::max()),
+                               static_cast<double>(std::numeric_limits<T>::max())));
+  m = static_cast<T>(d);
 }
 
 template <int N>
 void load_floats(float* out, const json& j, LoadContext& ctx, const std::string& path) {
   if (!j.is_array() || j.size() != N)
     ctx.fail(path, "expected an array of " + std::to_string(N) + " numbers");
-  for (int i = 0; i < N; ++i) {
-    if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
-    out[i] = j[i].get<float>();
-  }
+  for (int i = 0; i < N; ++i) load_floating(out[i], j[i], ctx, path + "/" + std::to_string(i));
 }
 
 }  // namespace
@@ -328,10 +370,10 @@ void load_value(glm::vec4& m, const json& j, LoadContext& ctx, const std::string
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4))
     ctx.fail(path, "expected a colour [r, g, b] or [r, g, b, a]");
+  float c[4] = {0, 0, 0, 1};
   for (size_t i = 0; i < j.size(); ++i)
-    if (!j[i].is_number()) ctx.fail(path + "/" + std::to_string(i), "expected a number");
-  m = glm::vec4(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-                j.size() == 4 ? j[3].get<float>() : 1.0f);
+    load_floating(c[i], j[i], ctx, path + "/" + std::to_string(i));
+  m = glm::vec4(c[0], c[1], c[2], c[3]);
 }
 
 void load_value(glm::quat& m, const json& j, LoadContext& ctx, const std::string& path) {

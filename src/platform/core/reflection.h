@@ -164,6 +164,8 @@ bool set_field(Object& o, std::string_view field, const Value& v);
 void call_op(Object& o, std::string_view op, const Value& arg = {});
 const TypeInfo* type_of(const Object& o);
 
+void set_field_minimum(FieldInfo& f, double lo);  // see ClassBuilder::at_least
+
 // ---- field codecs ---------------------------------------------------------------------------
 
 template <class T, class = void>
@@ -223,12 +225,13 @@ struct NumberTraits {
   }
   static bool set(T& m, const Value& v) {
     if (!v.is_number() && !std::holds_alternative<bool>(v.v)) return false;
-    if constexpr (std::is_same_v<T, bool>)
+    if constexpr (std::is_same_v<T, bool>) {
       m = v.as_bool();
-    else if constexpr (std::is_integral_v<T>)
-      m = static_cast<T>(v.as_int());
-    else
-      m = static_cast<T>(v.as_double());
+    } else {
+      std::optional<T> n = number_as<T>(v);
+      if (!n) return false;  // out of range, or a fraction for a whole number
+      m = *n;
+    }
     return true;
   }
 };
@@ -246,7 +249,9 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Value get(const T& m) { return Value(static_cast<int64_t>(m)); }
   static bool set(T& m, const Value& v) {
     if (!v.is_number()) return false;
-    m = static_cast<T>(v.as_int());
+    std::optional<int> n = number_as<int>(v);
+    if (!n) return false;
+    m = static_cast<T>(*n);
     return true;
   }
 };
@@ -441,6 +446,17 @@ struct FieldTraits<T> {
 
 // ---- operation arguments --------------------------------------------------------------------
 
+// An operation's argument as its parameter type; one that does not fit (1e308 for an int, a
+// fraction for a whole number) is an error naming the value, never a wrapped number.
+[[noreturn]] void throw_bad_argument(const Value& v, bool whole, double lo, double hi);
+template <class T>
+T checked_argument(const Value& v) {
+  if (std::optional<T> n = number_as<T>(v)) return *n;
+  throw_bad_argument(v, std::is_integral_v<T>,
+                     static_cast<double>(std::numeric_limits<T>::lowest()),
+                     static_cast<double>(std::numeric_limits<T>::max()));
+}
+
 template <class A>
 struct ArgTraits;
 template <>
@@ -451,12 +467,12 @@ struct ArgTraits<bool> {
 template <>
 struct ArgTraits<int> {
   static constexpr ArgKind kind = ArgKind::kInt;
-  static int from(const Value& v) { return static_cast<int>(v.as_int()); }
+  static int from(const Value& v) { return checked_argument<int>(v); }
 };
 template <>
 struct ArgTraits<float> {
   static constexpr ArgKind kind = ArgKind::kFloat;
-  static float from(const Value& v) { return static_cast<float>(v.as_double()); }
+  static float from(const Value& v) { return checked_argument<float>(v); }
 };
 template <>
 struct ArgTraits<std::string> {
@@ -555,6 +571,13 @@ class ClassBuilder {
       };
     }
     t_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // The field just added takes no number below `lo` (a price, a count): content or a script
+  // that gives one is told so. On a list it holds for every element.
+  ClassBuilder& at_least(double lo) {
+    set_field_minimum(t_.fields.back(), lo);
     return *this;
   }
 

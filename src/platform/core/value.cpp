@@ -4,13 +4,26 @@
 
 #include <fmt/format.h>
 
+#include "platform/base/parse_number.h"
 #include "platform/core/object.h"
 
 namespace prairie {
 
+std::optional<Value> number_in_text(const std::string& text) {
+  if (auto i = scan_int64(text)) return Value(*i);
+  if (auto d = scan_double(text)) return Value(*d);
+  return std::nullopt;
+}
+
 int64_t Value::as_int() const {
   if (auto p = std::get_if<int64_t>(&v)) return *p;
-  if (auto p = std::get_if<double>(&v)) return static_cast<int64_t>(*p);
+  // Saturated: a double past the range of an int64 has no value there.
+  if (auto p = std::get_if<double>(&v)) {
+    if (!(*p == *p)) return 0;
+    if (*p >= 0x1p63) return std::numeric_limits<int64_t>::max();
+    if (*p < -0x1p63) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(*p);
+  }
   if (auto p = std::get_if<bool>(&v)) return *p ? 1 : 0;
   if (auto p = std::get_if<std::string>(&v)) {
     try {

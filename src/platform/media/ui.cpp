@@ -101,6 +101,7 @@ void send_pointer_up(GameObject& control) {
 void InputField::bind(ClassBuilder<InputField>& b) {
   b.field("text", &InputField::text)
       .field("characterLimit", &InputField::character_limit)
+      .at_least(0)
       .field("interactable", &InputField::interactable)
       .field("onEndEdit", &InputField::onEndEdit);
 }
