@@ -112,10 +112,7 @@ AppOptions parse_app_options(int argc, char** argv) {
         throw std::runtime_error("--set expects KEY=VALUE, got '" + kv + "'");
       o.settings.push_back(std::move(kv));
     } else if (a == "--seed") {
-      double d = number(value(i, a), a);
-      if (d < 0 || d != static_cast<double>(static_cast<uint64_t>(d)))
-        throw std::runtime_error("--seed expects a whole number");
-      o.seed = static_cast<uint64_t>(d);
+      o.seed = parse_integer<uint64_t>(value(i, a), a);
     } else if (a == "--dt") {
       o.dt = static_cast<float>(parse_number(value(i, a), a, kMinDt, 1));
     } else if (a == "--seconds") {
@@ -125,11 +122,9 @@ AppOptions parse_app_options(int argc, char** argv) {
       auto x = v.find('x');
       if (x == std::string::npos)
         throw std::runtime_error("--resolution expects WxH, got '" + v + "'");
-      o.width = static_cast<int>(number(v.substr(0, x), a));
-      o.height = static_cast<int>(number(v.substr(x + 1), a));
+      o.width = parse_integer<int>(v.substr(0, x), "--resolution width", 320, 16384);
+      o.height = parse_integer<int>(v.substr(x + 1), "--resolution height", 200, 16384);
       o.resolution_given = true;
-      if (o.width < 320 || o.height < 200)
-        throw std::runtime_error("--resolution is at least 320x200");
     } else if (a == "--fullscreen")
       o.fullscreen = 1;
     else if (a == "--windowed")
