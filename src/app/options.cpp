@@ -75,16 +75,6 @@ AppOptions parse_app_options(int argc, char** argv) {
     if (i + 1 >= argc) throw std::runtime_error(std::string(flag) + " needs a value");
     return argv[++i];
   };
-  auto number = [](const std::string& s, std::string_view flag) {
-    try {
-      size_t used = 0;
-      double d = std::stod(s, &used);
-      if (used != s.size()) throw std::invalid_argument("");
-      return d;
-    } catch (...) {
-      throw std::runtime_error(std::string(flag) + " expects a number, got '" + s + "'");
-    }
-  };
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--headless")
