@@ -1,0 +1,19 @@
+# Fails when a header includes the JSON library or the JSON reader: most files include the
+# runtime's headers, and JSON compiles slowly, so only the .cpp files that read JSON include it
+# (headers use <nlohmann/json_fwd.hpp>). Run with -DSRC=<src dir>.
+set(failures "")
+file(GLOB_RECURSE headers "${SRC}/*.h")
+foreach(path ${headers})
+  file(RELATIVE_PATH rel "${SRC}" "${path}")
+  if(rel STREQUAL "platform/base/json_read.h")
+    continue()  # the reader itself, for the .cpp files that parse JSON
+  endif()
+  file(STRINGS "${path}" lines REGEX "^#include [<\"](nlohmann/json\\.hpp|platform/base/json_read\\.h)[>\"]")
+  foreach(line ${lines})
+    list(APPEND failures "${rel}: ${line} (include it in the .cpp file, and <nlohmann/json_fwd.hpp> in headers)")
+  endforeach()
+endforeach()
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "headers that pull in JSON:\n  ${text}")
+endif()
