@@ -15,6 +15,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -512,9 +514,10 @@ bool NavMesh::save(const std::string& path, uint64_t key) const {
   }
   Hasher sum;
   sum.bytes(body.data(), body.size());
-  std::string tmp =
-      path + ".tmp" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xffffff) + "-" +
-      std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0xffff);
+  // Other runs may bake the same inputs at the same time: each writes its own file, and the
+  // last rename wins with an equal mesh.
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = fmt::format("{}.tmp-{}-{}", path, ::getpid(), serial.fetch_add(1));
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
     if (!f) return false;
