@@ -1,14 +1,6 @@
 #pragma once
-// Script commands of the client, for scenarios that are watched or played with a real
-// pointer (the README lists them):
-//   input live|watch                  the window's mouse and keys play (live) or only watch
-//   locate REF                        notes where a control is on screen: "REF at X Y",
-//                                     window pixels from the top left, at its centre
-//   await active|inactive REF SECONDS plays frames until the object is (in)active
-//   await scene INDEX|NAME SECONDS    plays frames until that scene is the active one
-//   await overlay FORMAT|none|finished SECONDS
-//                                     plays frames until the full-screen ad is of FORMAT, gone,
-//                                     or has played to the end
+// Script commands of the client (input, locate, await; window_script_commands.cpp registers
+// them with their usage lines), for scenarios that are watched or played with a real pointer.
 // locate and await also work headless (locate then lays out a 1280x720 screen). REF may also
 // name a control of the window's own panels (overlay:close, consent:accept, consent:decline);
 // those exist only in the window.
