@@ -97,8 +97,10 @@ ScriptRunner::ScriptRunner(Engine& e, Options o) : e_(e), o_(o) {
     else
       note("store", "all keys deleted");
   };
-  e_.on_scene_loaded([this](Scene& s) {
-    note("scene", fmt::format("{} \"{}\" loaded", s.build_index(), s.name()));
+  // The engine keeps its listeners; this one goes quiet when the runner is gone.
+  e_.on_scene_loaded([alive = alive_](Scene& s) {
+    if (ScriptRunner* r = *alive)
+      r->note("scene", fmt::format("{} \"{}\" loaded", s.build_index(), s.name()));
   });
   set_transcript_listener([this](std::string_view c, std::string_view t) { note(c, t); });
   LogCapture::get().set_listener([this](const LogLine& l) {
@@ -107,6 +109,7 @@ ScriptRunner::ScriptRunner(Engine& e, Options o) : e_(e), o_(o) {
 }
 
 ScriptRunner::~ScriptRunner() {
+  *alive_ = nullptr;
   e_.store().on_change = nullptr;
   set_transcript_listener(nullptr);
   LogCapture::get().set_listener(nullptr);
@@ -284,7 +287,8 @@ FieldRef split_field(const std::string& s, const ScriptRunner& r) {
   std::string_view index = rest.substr(1, rest.size() - 2);
   if (!looks_like_integer(index) || index[0] == '-' || index[0] == '+') bad();
   auto i = scan_int64(index);
-  if (!i || *i > std::numeric_limits<long>::max()) r.fail(quote_for_message(s) + " is out of range");
+  if (!i || *i > std::numeric_limits<long>::max())
+    r.fail(quote_for_message(s) + " is out of range");
   f.index = static_cast<long>(*i);
   return f;
 }

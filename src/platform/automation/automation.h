@@ -35,6 +35,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -173,6 +174,7 @@ class ScriptRunner {
 
   Engine& e_;
   Options o_;
+  std::shared_ptr<ScriptRunner*> alive_ = std::make_shared<ScriptRunner*>(this);
   bool booted_ = false;
   const ScriptCommands::Entry* current_ = nullptr;
   std::string error_;

@@ -648,8 +648,20 @@ void Engine::switch_to(std::unique_ptr<Scene> next) {
   // A snapshot: hooks may move roots away (to the survivors) or add new ones.
   std::vector<Handle<GameObject>> roots;
   for (auto& r : scene_->roots_) roots.emplace_back(r.get());
+  // Destroys the hooks ask for wait until every root is active: an awake that destroys its own
+  // object (a second copy of a survivor) would otherwise free it under its own activation.
+  // Outside a frame they then happen at once, as any destroy there does.
+  bool was_in_frame = in_frame_;
+  in_frame_ = true;
   for (auto& h : roots)
     if (GameObject* g = h.get()) g->refresh_activation(g->scene_ && g->scene_->loaded());
+  in_frame_ = was_in_frame;
+  if (!was_in_frame) {
+    std::vector<HandleId> q;
+    q.swap(destroy_queue_);
+    for (HandleId id : q)
+      if (Object* o = HandleTable::lookup(id)) destroy_now(o);
+  }
   spdlog::debug("scene {} \"{}\" loaded", scene_->build_index(), scene_->name());
   // Each listener runs whatever another one did: one that throws is logged, like a hook.
   for (auto& s : systems_) {

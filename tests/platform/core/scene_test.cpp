@@ -166,6 +166,18 @@ TEST_F(Scenes, SurvivorsStayStaticsOutliveLoadsAndLateCopiesDestroyThemselves) {
   EXPECT_EQ(original->fired, 1) << "the survivor's delayed call still fired";
 }
 
+TEST_F(Scenes, ACopyThatDestroysItselfInAwakeDuringALoadOutsideAFrameIsGoneAfterTheLoad) {
+  Handle<Survivor> original = Survivor::Instance;
+  // Outside a frame (a script's `load scene`): the second copy's awake destroys its object
+  // while the scene is being activated.
+  e->load_scene_now(0);
+  EXPECT_EQ(Survivor::created, 2);
+  EXPECT_EQ(Survivor::Instance, original);
+  EXPECT_EQ(e->find_all<Survivor>().size(), 1u) << "the copy is gone once the load returns";
+  ASSERT_TRUE(e->find("/Thing"));
+  EXPECT_TRUE(e->find("/Thing")->active_in_hierarchy()) << "the rest of the scene is active";
+}
+
 TEST_F(Scenes, AsyncLoadReportsProgressAndCompletion) {
   auto op = e->load_scene_async("Second");
   bool completed = false;
