@@ -441,8 +441,11 @@ void WorldRenderer::gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj)
     glm::mat4 base = r->game_object().local_to_world();
     float distance = glm::length(glm::vec3(base[3]) - eye);
     r->part_transforms(part_xf_);
+    hidden_.assign(parts.size(), 0);
     for (size_t i = 0; i < parts.size() && i < part_xf_.size(); ++i) {
-      if (parts[i].count == 0) continue;
+      int parent = model.parent_of(i);
+      hidden_[i] = !r->part_shown(i) || (parent >= 0 && hidden_[static_cast<size_t>(parent)]);
+      if (parts[i].count == 0 || hidden_[i]) continue;
       const Material* mat = r->part_material(i);
       glm::vec4 color = model.parts[i].color * (mat ? mat->color : glm::vec4(1));
       items_.push_back({&parts[i], base * part_xf_[i], color, mat, distance, r->castShadows});

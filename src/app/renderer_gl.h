@@ -84,6 +84,7 @@ class WorldRenderer {
   std::map<const void*, TerrainCache> terrains_;
   std::vector<Item> items_;
   std::vector<glm::mat4> part_xf_;
+  std::vector<uint8_t> hidden_;  // parts not drawn, with everything below them
   unsigned sky_vao_ = 0;
   unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
   bool shadow_ok_ = false;

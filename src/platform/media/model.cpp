@@ -382,4 +382,12 @@ const Material* ModelRenderer::part_material(size_t part) const {
   return own;
 }
 
+bool ModelRenderer::part_shown(size_t part) const {
+  if (!model || part >= model->parts.size()) return false;
+  for (const auto& h : partRenderers)
+    if (MeshRenderer* r = h.get(); r && r->game_object().name() == model->parts[part].name)
+      return r->game_object().active_in_hierarchy();
+  return true;
+}
+
 }  // namespace prairie

@@ -108,8 +108,9 @@ struct PartPose {
 
 // Shows a model on its object. A part named like the object of a renderer in `partRenderers`,
 // or drawn in that renderer's shared content material, draws with the renderer's material (so
-// what changes the renderer's material, an outfit shop, shows on those parts); leave those
-// renderers disabled so they do not draw too.
+// what changes the renderer's material, an outfit shop, shows on those parts), and a part is
+// hidden while the object of the renderer named like it is inactive; leave those renderers
+// disabled so they do not draw too.
 //   {"type": "ModelRenderer", "fields": {"model": "models/cowboy.json",
 //                                        "partRenderers": ["#body", "#hat"]}}
 class ModelRenderer : public Component {
@@ -128,6 +129,9 @@ class ModelRenderer : public Component {
   void part_transforms(std::vector<glm::mat4>& out) const;
   // The material a part draws with: its renderer's drawn material, else the part's own.
   const Material* part_material(size_t part) const;
+  // False while the object of the renderer named like the part is inactive (a hat taken off);
+  // the parts below it are not drawn either.
+  bool part_shown(size_t part) const;
 
  private:
   void fit_poses();

@@ -181,6 +181,37 @@ TEST(Model, PartsDrawWithTheMaterialOfTheRendererNamedLikeThem) {
       << "the part's own material once the renderer is gone";
 }
 
+TEST(Model, ThePlayersCowboyWearsWhatTheShopPutsOnItsRenderers) {
+  EngineOptions o;
+  o.content_dir = PRAIRIE_CONTENT_DIR;
+  Engine e(o);
+  GameObject* player = e.instantiate(*e.content().load<Template>("templates/player.json"));
+  auto* look = player->get_component<ModelRenderer>();
+  ASSERT_TRUE(look && look->model);
+  auto part = [&](const char* name) {
+    int i = look->model->part_index(name);
+    EXPECT_GE(i, 0) << name;
+    return static_cast<size_t>(i);
+  };
+  auto renderer = [&](const char* object) {
+    return player->find(object)->get_component<MeshRenderer>();
+  };
+  Texture waistcoat, black_hat;
+  renderer("Body")->material().mainTexture = &waistcoat;
+  renderer("Hat")->material().mainTexture = &black_hat;
+  Material* gold = e.content().load<Material>("materials/pistol_gold.json");
+  renderer("Pistol")->set_shared_material(gold);
+  EXPECT_EQ(look->part_material(part("Body"))->mainTexture, &waistcoat);
+  EXPECT_EQ(look->part_material(part("ArmL"))->mainTexture, &waistcoat) << "sleeves match";
+  EXPECT_EQ(look->part_material(part("Hat"))->mainTexture, &black_hat);
+  EXPECT_EQ(look->part_material(part("Pistol")), gold);
+  EXPECT_EQ(look->part_material(part("Head")), nullptr) << "the face is no waistcoat";
+  EXPECT_FALSE(renderer("Hat")->enabled()) << "the old shapes do not draw over the model";
+  player->find("Hat")->set_active(false);
+  EXPECT_FALSE(look->part_shown(part("Hat")));
+  EXPECT_TRUE(look->part_shown(part("Body")));
+}
+
 TEST(Model, TracksPoseThePartsOnTheAnimatorStep) {
   Engine e(model_fixture_options());
   GameObject* rider = e.create_object("Rider");
