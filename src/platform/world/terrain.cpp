@@ -19,6 +19,7 @@ namespace prairie {
 namespace {
 
 constexpr int kMaxSamplesPerSide = 8193;
+constexpr float kMaxSide = 16384;  // metres: sixteen kilometres of prairie a side
 
 // Offsets into the noise plane, so each seed gets its own hills.
 glm::vec2 seed_offset(int seed, uint64_t salt) {
@@ -28,6 +29,15 @@ glm::vec2 seed_offset(int seed, uint64_t salt) {
   z ^= z >> 31;
   return {static_cast<float>(z & 0xffff) / 65535.0f * 2000 - 1000,
           static_cast<float>((z >> 16) & 0xffff) / 65535.0f * 2000 - 1000};
+}
+
+// A grid coordinate (in cells) clamped to [0, last] before it becomes an index: far or
+// non-finite positions land on the border instead of overflowing the cast.
+float on_grid(float f, int last) {
+  return f >= 0 ? std::min(f, static_cast<float>(last)) : 0.0f;  // NaN fails f >= 0
+}
+int grid_index(float f, int last) {
+  return static_cast<int>(on_grid(f, last));
 }
 
 float smooth01(float t) {
@@ -150,16 +160,21 @@ glm::vec3 Terrain::origin() const {
 
 void Terrain::rebuild() {
   std::string who = owner() ? game_object().path() : "terrain";
+  if (!std::isfinite(height_scale)) {
+    spdlog::error("terrain {}: heightScale {} is no number of metres; using 20", who, height_scale);
+    height_scale = 20;
+  }
   if (!height_map.empty() && load_height_map()) {
     // columns, rows and cell come from the map
   } else {
-    if (!(size.x > 0 && size.y > 0 && std::isfinite(size.x) && std::isfinite(size.y))) {
-      spdlog::error("terrain {}: size [{}, {}] must be positive; using 256 x 256", who, size.x,
-                    size.y);
+    if (!(size.x > 0 && size.y > 0 && size.x <= kMaxSide && size.y <= kMaxSide)) {
+      spdlog::error("terrain {}: size [{}, {}] must be positive and at most {} m; using 256 x 256",
+                    who, size.x, size.y, kMaxSide);
       size = {256, 256};
     }
-    if (!(cell_size > 0 && std::isfinite(cell_size))) {
-      spdlog::error("terrain {}: cellSize {} must be positive; using 1", who, cell_size);
+    if (!(cell_size > 1e-3f && std::isfinite(cell_size))) {
+      spdlog::error("terrain {}: cellSize {} must be a millimetre or more; using 1", who,
+                    cell_size);
       cell_size = 1;
     }
     nx_ = static_cast<int>(std::lround(size.x / cell_size)) + 1;
@@ -220,8 +235,8 @@ bool Terrain::load_height_map() {
                   height_map, img.width, img.height);
     return false;
   }
-  if (!(size.x > 0 && size.y > 0))
-    size = {static_cast<float>(img.width - 1), static_cast<float>(img.height - 1)};
+  if (!(size.x > 0 && size.y > 0 && size.x <= kMaxSide && size.y <= kMaxSide))
+    size = {static_cast<float>(img.width - 1), static_cast<float>(img.height - 1)};  // 1 m a pixel
   nx_ = img.width;
   nz_ = img.height;
   cell_ = {size.x / (nx_ - 1), size.y / (nz_ - 1)};
@@ -244,6 +259,14 @@ void Terrain::apply_shape(const TerrainShape& s, size_t index) {
                   line ? "two points or more" : "one point (a circle) or three (a polygon)");
     return;
   }
+  bool finite = std::isfinite(s.radius) && std::isfinite(s.width) && std::isfinite(s.depth) &&
+                std::isfinite(s.height) && std::isfinite(s.falloff);
+  for (auto& p : s.points) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+  if (!finite) {
+    spdlog::error("terrain {}: shapes/{}: its points and sizes must be numbers; it is left out",
+                  who, index);
+    return;
+  }
   if (!(s.falloff >= 0) || (line && !(s.width > 0)) ||
       (!line && s.points.size() == 1 && !(s.radius > 0))) {
     spdlog::error(
@@ -261,17 +284,18 @@ void Terrain::apply_shape(const TerrainShape& s, size_t index) {
   float reach = (line ? s.width * 0.5f : (s.points.size() == 1 ? s.radius : 0)) + s.falloff + 1;
   lo -= reach;
   hi += reach;
-  int i0 = std::max(0, static_cast<int>(std::floor((lo.x + half.x) / cell_.x)));
-  int i1 = std::min(nx_ - 1, static_cast<int>(std::ceil((hi.x + half.x) / cell_.x)));
-  int j0 = std::max(0, static_cast<int>(std::floor((lo.y + half.y) / cell_.y)));
-  int j1 = std::min(nz_ - 1, static_cast<int>(std::ceil((hi.y + half.y) / cell_.y)));
+  if (hi.x + half.x < 0 || hi.y + half.y < 0 || lo.x > half.x || lo.y > half.y) return;
+  int i0 = grid_index(std::floor((lo.x + half.x) / cell_.x), nx_ - 1);
+  int i1 = grid_index(std::ceil((hi.x + half.x) / cell_.x), nx_ - 1);
+  int j0 = grid_index(std::floor((lo.y + half.y) / cell_.y), nz_ - 1);
+  int j1 = grid_index(std::ceil((hi.y + half.y) / cell_.y), nz_ - 1);
   if (i0 > i1 || j0 > j1) return;
 
   const std::vector<float> before = h_;  // shapes read the ground as it was before them
   auto ground = [&](glm::vec2 local) {
     glm::vec2 g = local + half;
-    float fx = std::clamp(g.x / cell_.x, 0.0f, static_cast<float>(nx_ - 1));
-    float fz = std::clamp(g.y / cell_.y, 0.0f, static_cast<float>(nz_ - 1));
+    float fx = on_grid(g.x / cell_.x, nx_ - 1);
+    float fz = on_grid(g.y / cell_.y, nz_ - 1);
     int i = std::min(static_cast<int>(fx), nx_ - 2), j = std::min(static_cast<int>(fz), nz_ - 2);
     float u = fx - i, v = fz - j;
     auto b = [&](int a, int c) { return before[static_cast<size_t>(c) * nx_ + a]; };
@@ -319,8 +343,8 @@ void Terrain::apply_shape(const TerrainShape& s, size_t index) {
 
 float Terrain::local_height(float lx, float lz) const {
   if (nx_ < 2 || nz_ < 2) return 0;
-  float fx = std::clamp(lx / cell_.x, 0.0f, static_cast<float>(nx_ - 1));
-  float fz = std::clamp(lz / cell_.y, 0.0f, static_cast<float>(nz_ - 1));
+  float fx = on_grid(lx / cell_.x, nx_ - 1);
+  float fz = on_grid(lz / cell_.y, nz_ - 1);
   int i = std::min(static_cast<int>(fx), nx_ - 2), j = std::min(static_cast<int>(fz), nz_ - 2);
   float u = fx - i, v = fz - j;
   float h00 = at(i, j), h10 = at(i + 1, j), h01 = at(i, j + 1), h11 = at(i + 1, j + 1);
@@ -336,8 +360,8 @@ float Terrain::height(float x, float z) const {
 glm::vec3 Terrain::normal(float x, float z) const {
   if (nx_ < 2 || nz_ < 2) return {0, 1, 0};
   glm::vec3 o = origin();
-  float fx = std::clamp((x - o.x) / cell_.x, 0.0f, static_cast<float>(nx_ - 1));
-  float fz = std::clamp((z - o.z) / cell_.y, 0.0f, static_cast<float>(nz_ - 1));
+  float fx = on_grid((x - o.x) / cell_.x, nx_ - 1);
+  float fz = on_grid((z - o.z) / cell_.y, nz_ - 1);
   int i = std::min(static_cast<int>(fx), nx_ - 2), j = std::min(static_cast<int>(fz), nz_ - 2);
   float u = fx - i, v = fz - j;
   float dx, dz;  // rise along one cell in x and in z, on the triangle under the point
@@ -354,8 +378,8 @@ glm::vec3 Terrain::normal(float x, float z) const {
 glm::vec3 Terrain::smooth_normal(float x, float z) const {
   if (nx_ < 2 || nz_ < 2) return {0, 1, 0};
   glm::vec3 o = origin();
-  float fx = std::clamp((x - o.x) / cell_.x, 0.0f, static_cast<float>(nx_ - 1));
-  float fz = std::clamp((z - o.z) / cell_.y, 0.0f, static_cast<float>(nz_ - 1));
+  float fx = on_grid((x - o.x) / cell_.x, nx_ - 1);
+  float fz = on_grid((z - o.z) / cell_.y, nz_ - 1);
   int i = std::min(static_cast<int>(fx), nx_ - 2), j = std::min(static_cast<int>(fz), nz_ - 2);
   float u = fx - i, v = fz - j;
   glm::vec3 n = glm::mix(glm::mix(grid_normal(i, j), grid_normal(i + 1, j), u),
@@ -375,8 +399,8 @@ bool Terrain::contains(float x, float z) const {
 Surface Terrain::surface(float x, float z) const {
   if (nx_ < 2 || nz_ < 2) return Surface::kGrass;
   glm::vec3 o = origin();
-  int i = std::clamp(static_cast<int>(std::lround((x - o.x) / cell_.x)), 0, nx_ - 1);
-  int j = std::clamp(static_cast<int>(std::lround((z - o.z) / cell_.y)), 0, nz_ - 1);
+  int i = grid_index(std::round((x - o.x) / cell_.x), nx_ - 1);
+  int j = grid_index(std::round((z - o.z) / cell_.y), nz_ - 1);
   if (uint8_t p = paint_[static_cast<size_t>(j) * nx_ + i]) return static_cast<Surface>(p - 1);
   float h = height(x, z) - o.y;
   if (h < water_level) return Surface::kWater;
@@ -399,10 +423,10 @@ void Terrain::triangles(glm::vec2 lo, glm::vec2 hi, std::vector<glm::vec3>& vert
                         std::vector<int>& indices) const {
   if (nx_ < 2 || nz_ < 2) return;
   glm::vec3 o = origin();
-  int i0 = std::max(0, static_cast<int>(std::floor((lo.x - o.x) / cell_.x)));
-  int i1 = std::min(nx_ - 1, static_cast<int>(std::ceil((hi.x - o.x) / cell_.x)));
-  int j0 = std::max(0, static_cast<int>(std::floor((lo.y - o.z) / cell_.y)));
-  int j1 = std::min(nz_ - 1, static_cast<int>(std::ceil((hi.y - o.z) / cell_.y)));
+  int i0 = grid_index(std::floor((lo.x - o.x) / cell_.x), nx_ - 1);
+  int i1 = grid_index(std::ceil((hi.x - o.x) / cell_.x), nx_ - 1);
+  int j0 = grid_index(std::floor((lo.y - o.z) / cell_.y), nz_ - 1);
+  int j1 = grid_index(std::ceil((hi.y - o.z) / cell_.y), nz_ - 1);
   if (i1 <= i0 || j1 <= j0) return;
   int base = static_cast<int>(vertices.size());
   int w = i1 - i0 + 1;

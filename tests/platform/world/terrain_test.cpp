@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -309,6 +310,32 @@ TEST_F(TerrainTest, BadFieldsAndShapesAreReportedAndLeftOut) {
     t.height_map = "/nonexistent/height.png";
   });
   EXPECT_EQ(missing->columns(), 21);  // fell back to noise
+
+  // Numbers that are no numbers, or too far, are refused; queries far off or NaN find the edge.
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  Terrain* odd = terrain([&](Terrain& t) {
+    t.size = {1e30f, 50};
+    t.height_scale = kNaN;
+    TerrainShape pad;
+    pad.points = {{kNaN, 0}};
+    TerrainShape road;
+    road.kind.value = TerrainShapeKind::kRoad;
+    road.points = {{-1e30f, 0}, {1e30f, 0}};
+    road.width = std::numeric_limits<float>::infinity();
+    t.shapes = {pad, road};
+  });
+  EXPECT_EQ(odd->columns(), 257);
+  EXPECT_LE(odd->max_height(), 20.0f);
+  for (float x : {kNaN, 1e30f, -1e30f, 3.0f}) {
+    EXPECT_TRUE(std::isfinite(odd->height(x, kNaN)));
+    EXPECT_TRUE(std::isfinite(odd->normal(x, 1e30f).y));
+    EXPECT_TRUE(std::isfinite(odd->smooth_normal(kNaN, x).y));
+    (void)odd->surface(x, -1e30f);
+  }
+  std::vector<glm::vec3> v;
+  std::vector<int> tris;
+  odd->triangles({-1e30f, -1e30f}, {1e30f, 1e30f}, v, tris);
+  EXPECT_EQ(tris.size(), 256u * 256u * 6u);
 }
 
 TEST(GreyPng, ReadsWhatItWritesAndRefusesDamage) {
