@@ -619,7 +619,14 @@ void Engine::end_frame() {
       async->progress_ = 1;
       async->done_ = true;
       auto fns = std::move(async->completed_);
-      for (auto& f : fns) f();
+      for (auto& f : fns) {
+        try {
+          f();
+        } catch (const std::exception& e) {
+          spdlog::error("error in a completion callback of scene \"{}\": {}", entry->name,
+                        e.what());
+        }
+      }
     }
   } catch (const std::exception& e) {
     spdlog::error("scene load of {} \"{}\" failed: {}", entry->index, entry->name, e.what());

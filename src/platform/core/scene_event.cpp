@@ -96,7 +96,12 @@ void SceneEvent::invoke() {
   for (auto& [id, fn] : ids) {
     bool still = std::any_of(listeners_.begin(), listeners_.end(),
                              [id = id](auto& l) { return l.first == id; });
-    if (still) fn();
+    if (!still) continue;
+    try {
+      fn();
+    } catch (const std::exception& ex) {
+      error_log(fmt::format("scene event listener: {}", ex.what()));
+    }
   }
 }
 

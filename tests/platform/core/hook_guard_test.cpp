@@ -151,8 +151,8 @@ TEST(HookGuard, ThrowingHookIsLoggedAndEverythingElseStillRuns) {
   std::filesystem::remove_all(content);
 }
 
-// Scene-loaded listeners and timed sequences are game code too: one that throws is logged
-// with what it belonged to, and the others still run.
+// Scene-loaded listeners, timed sequences, event listeners and load callbacks are game code
+// too: one that throws is logged with what it belonged to, and the others still run.
 TEST(HookGuard, ThrowingListenerOrSequenceIsLoggedAndTheRestRuns) {
   std::string content = write_content();
   HookThrower::throw_in().clear();
@@ -173,13 +173,30 @@ TEST(HookGuard, ThrowingListenerOrSequenceIsLoggedAndTheRestRuns) {
   }());
   e.step(0.02f);
   e.step(0.02f);
+
+  // Code listening on an event, and callbacks of a load in the background.
+  SceneEvent event;
+  event.add_listener([] { throw std::runtime_error("event listener fails"); });
+  event.add_listener([&] { heard.push_back("event"); });
+  event.invoke();
+  auto op = e.load_scene_async(1);
+  op->on_completed([] { throw std::runtime_error("callback fails"); });
+  op->on_completed([&] { heard.push_back("completed"); });
+  e.step(0.02f);
+  e.step(0.02f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Hooks", "event", "After", "completed"}));
+  EXPECT_EQ(e.active_scene()->name(), "After");
+
   std::vector<std::string> errors;
   auto lines = LogCapture::get().lines();
   for (size_t i = before; i < lines.size(); ++i)
     if (lines[i].level >= spdlog::level::err) errors.push_back(lines[i].text);
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "error in a listener of scene \"Hooks\" loading: listener fails",
-                        "error in a timed sequence of Recorder on /Second: sequence fails"}));
+                        "error in a timed sequence of Recorder on /Second: sequence fails",
+                        "scene event listener: event listener fails",
+                        "error in a listener of scene \"After\" loading: listener fails",
+                        "error in a completion callback of scene \"After\": callback fails"}));
   std::filesystem::remove_all(content);
 }
 
