@@ -1,0 +1,31 @@
+#pragma once
+// Shows a horse's riding stats from the horse catalogue on a Text, so the horse screens tell
+// what the riding will feel: the horse a field of a screen's component names (the one being
+// browsed), else the one a store key holds (the one ridden).
+#include <string>
+
+#include "platform/core/behaviour.h"
+
+namespace prairie {
+
+class HorseCatalog;
+
+class HorseStatsText : public Behaviour {
+ public:
+  HorseCatalog* catalog = nullptr;
+  Handle<Component> source;  // e.g. the horse shop
+  std::string index_field;   // its int field naming the horse ("currentIndex")
+  std::string horse_key = "CurrentHorse";
+  static void bind(ClassBuilder<HorseStatsText>& b);
+  void update() override;
+
+  // The horse shown now, or -1 when neither the source nor the store names one.
+  int horse_index() const;
+  // "Bay: top speed 12 m/s, gets there at 3.5 m/s a second"
+  std::string line(int index) const;
+
+ private:
+  int shown_ = -2;
+};
+
+}  // namespace prairie
