@@ -48,7 +48,6 @@ const float kTargetExtents[3] = {5, 10, 5};
 constexpr unsigned short kWalkFlag = 1;
 constexpr char kCacheMagic[8] = {'P', 'R', 'A', 'I', 'R', 'N', 'A', 'V'};
 constexpr uint32_t kCacheFormat = 1;  // raise when the bake or the file changes
-constexpr size_t kCacheKeep = 32;     // baked meshes kept; the least recently used go first
 // A million metres at the default cell size: far past any level, far within an int.
 constexpr double kMaxGridCellsAcross = 1 << 22;
 
@@ -879,20 +878,31 @@ void add_collider(const Collider& c, bool walk, std::vector<glm::vec3>& v, std::
   }
 }
 
-// Keeps the most recently used baked meshes, so edited scenes do not fill the disk.
-void prune_cache(const std::string& dir) {
+// Keeps the most recently used baked meshes within the limits, so edited scenes (and test
+// runs, which share the cache) do not fill the disk.
+void prune_cache(const std::string& dir, size_t max_files, uintmax_t max_bytes) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::vector<std::pair<fs::file_time_type, fs::path>> found;
+  struct Found {
+    fs::file_time_type used;
+    uintmax_t bytes;
+    fs::path path;
+  };
+  std::vector<Found> found;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name.rfind("navmesh-", 0) == 0 && it->path().extension() == ".bin")
-      found.emplace_back(fs::last_write_time(it->path(), ec), it->path());
+    if (name.rfind("navmesh-", 0) != 0 || it->path().extension() != ".bin") continue;
+    std::error_code e1, e2;
+    Found f{fs::last_write_time(it->path(), e1), fs::file_size(it->path(), e2), it->path()};
+    if (!e1 && !e2) found.push_back(std::move(f));
   }
-  if (found.size() <= kCacheKeep) return;
-  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first > b.first; });
-  for (size_t i = kCacheKeep; i < found.size(); ++i) fs::remove(found[i].second, ec);
+  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.used > b.used; });
+  uintmax_t total = 0;
+  for (size_t i = 0; i < found.size(); ++i) {
+    total += found[i].bytes;
+    if (i > 0 && (i >= max_files || total > max_bytes)) fs::remove(found[i].path, ec);
+  }
 }
 
 }  // namespace
@@ -953,7 +963,7 @@ bool NavigationSystem::rebuild(const NavBuildSettings& s) {
         spdlog::warn("navigation: could not keep the baked mesh in {}; the next load bakes again",
                      cache_dir_);
       else
-        prune_cache(cache_dir_);
+        prune_cache(cache_dir_, cache_files_, cache_bytes_);
     }
   }
   if (ok) mesh_ = std::move(m);

@@ -184,6 +184,11 @@ class NavigationSystem : public EngineSystem {
   // Where baked meshes are kept; empty turns the cache off. Defaults to cache_directory().
   void set_cache_dir(std::string dir) { cache_dir_ = std::move(dir); }
   const std::string& cache_dir() const { return cache_dir_; }
+  // How much the cache keeps, the most recently used first (the newest bake always stays).
+  void set_cache_limits(size_t files, uintmax_t bytes) {
+    cache_files_ = files;
+    cache_bytes_ = bytes;
+  }
   static std::string cache_directory();
   // The inputs rebuild() would bake now.
   NavInput gather() const;
@@ -197,6 +202,8 @@ class NavigationSystem : public EngineSystem {
   std::unique_ptr<NavMesh> mesh_;
   std::vector<NavAgent*> agents_;
   std::string cache_dir_ = cache_directory();
+  size_t cache_files_ = 256;
+  uintmax_t cache_bytes_ = uintmax_t{256} << 20;
   std::function<void(float)> listener_;
   float progress_ = 1;
   bool from_cache_ = false;

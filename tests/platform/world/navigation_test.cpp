@@ -283,26 +283,40 @@ TEST_F(TerrainNavigationTest, TheCacheServesTheSameInputsAndRebakesChangedOnes) 
   EXPECT_TRUE(nav().loaded_from_cache());
 }
 
-TEST_F(TerrainNavigationTest, TheCacheKeepsTheMostRecentlyUsedBakes) {
+TEST_F(TerrainNavigationTest, TheCacheKeepsTheMostRecentlyUsedBakesWithinItsLimits) {
+  nav().set_cache_limits(12, uintmax_t{1} << 30);
   GameObject* ground = rock({0, -0.5f, 0}, {12, 1, 12});
   ground->get_component<NavSurface>()->walkable = true;
   ASSERT_TRUE(nav().rebuild());  // the first bake, used again below
-  for (int i = 1; i <= 40; ++i) {
+  for (int i = 1; i <= 20; ++i) {
     ground->set_position({0.25f * i, -0.5f, 0});
     ASSERT_TRUE(nav().rebuild()) << i;
-    if (i == 20) {  // the first scene comes back: its bake is used, so it stays
+    if (i == 10) {  // the first scene comes back: its bake is used, so it stays
       ground->set_position({0, -0.5f, 0});
       ASSERT_TRUE(nav().rebuild());
       EXPECT_TRUE(nav().loaded_from_cache());
     }
   }
-  EXPECT_EQ(cached_files(), 32u);
+  EXPECT_EQ(cached_files(), 12u);
   ground->set_position({0, -0.5f, 0});
   ASSERT_TRUE(nav().rebuild());
   EXPECT_TRUE(nav().loaded_from_cache());
   ground->set_position({0.25f, -0.5f, 0});  // among the oldest: gone
   ASSERT_TRUE(nav().rebuild());
   EXPECT_FALSE(nav().loaded_from_cache());
+
+  // By size: room for three of these bakes, and the newest always stays.
+  uintmax_t one = fs::file_size(fs::directory_iterator(dir)->path());
+  nav().set_cache_limits(100, one * 3 + one / 2);
+  ground->set_position({-1, -0.5f, 0});
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_EQ(cached_files(), 3u);
+  nav().set_cache_limits(100, 1);
+  ground->set_position({-2, -0.5f, 0});
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_EQ(cached_files(), 1u);
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_TRUE(nav().loaded_from_cache());
 }
 
 TEST_F(TerrainNavigationTest, ADamagedCacheFileIsBakedAgainAndReplaced) {
