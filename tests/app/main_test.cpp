@@ -128,6 +128,10 @@ TEST_F(GameStart, EveryRunThatLoggedAnErrorExitsOne) {
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
     GameRun r = run_game(w.args, w.prefix, w.wrapper);
+    // Virtual displays started at the same moment by other tests can take the same number.
+    for (int again = 0; again < 3 && r.err.find("Xvfb failed to start") != std::string::npos;
+         ++again)
+      r = run_game(w.args, w.prefix, w.wrapper);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("scene load of 1 \"Menu\" failed: scenes/menu.json"), std::string::npos)
         << r.err;
