@@ -164,6 +164,25 @@ bool box_in_view(const glm::mat4& view_proj, glm::vec3 lo, glm::vec3 hi) {
     if (n == 8) return false;
   return true;
 }
+
+// The world bounds of a local box under a transform.
+void world_box(const glm::mat4& m, glm::vec3 lo, glm::vec3 hi, glm::vec3& out_lo,
+               glm::vec3& out_hi) {
+  for (int k = 0; k < 8; ++k) {
+    glm::vec3 p(m * glm::vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1));
+    out_lo = k ? glm::min(out_lo, p) : p;
+    out_hi = k ? glm::max(out_hi, p) : p;
+  }
+}
+
+// Whether something in the box can throw a shadow into the square the shadow map covers: near
+// enough across the ground, a tall thing from a little farther.
+bool near_shadows(glm::vec3 lo, glm::vec3 hi, glm::vec3 focus, float reach) {
+  float margin = reach * 0.45f + 2 * (hi.y - lo.y);
+  glm::vec2 f(focus.x, focus.z);
+  glm::vec2 nearest = glm::clamp(f, glm::vec2(lo.x, lo.z), glm::vec2(hi.x, hi.z));
+  return glm::length(nearest - f) < reach + margin;
+}
 constexpr float kShadowReach = 28;  // metres from the player the shadow map covers
 
 unsigned compile(GLenum kind, const char* src, std::string* error) {
@@ -417,28 +436,45 @@ void WorldRenderer::gather_terrain(Engine& e, glm::vec3 eye, const glm::mat4& vi
           c.mesh = upload(md);
           c.step = step;
         }
-        if (c.mesh.count > 0) items_.push_back({&c.mesh, glm::mat4(1), kWhite, nullptr, d, false});
+        if (c.mesh.count > 0)
+          items_.push_back({&c.mesh, glm::mat4(1), kWhite, nullptr, d, false, true});
       }
   }
 }
 
-void WorldRenderer::gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj) {
+void WorldRenderer::gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj, glm::vec3 focus) {
   items_.clear();
   gather_terrain(e, eye, view_proj);
+  glm::vec3 lo, hi;
   for (MeshRenderer* r : e.find_all<MeshRenderer>()) {
     if (!r->is_active_and_enabled()) continue;
-    const GpuMesh* m = gpu_mesh(r->mesh, r->mesh_asset());
+    const Mesh* asset = r->mesh_asset();
+    const GpuMesh* m = gpu_mesh(r->mesh, asset);
     if (!m || m->count == 0) continue;
     const Material* mat = r->drawn_material(0);
     glm::mat4 model = r->game_object().local_to_world();
+    bool in_view = true, casts = true;
+    if (!asset) {  // the built-in shapes lie within a box 2 across (a plane, 10)
+      glm::vec3 half = r->mesh == "plane" ? glm::vec3(5, 0.01f, 5) : glm::vec3(1);
+      world_box(model, -half, half, lo, hi);
+      in_view = box_in_view(view_proj, lo, hi);
+      casts = near_shadows(lo, hi, focus, kShadowReach);
+      if (!in_view && !casts) continue;
+    }
     items_.push_back({m, model, mat ? mat->color : glm::vec4(1), mat,
-                      glm::length(glm::vec3(model[3]) - eye), true});
+                      glm::length(glm::vec3(model[3]) - eye), casts, in_view});
   }
   for (ModelRenderer* r : e.find_all<ModelRenderer>()) {
     if (!r->is_active_and_enabled() || !r->model) continue;
     const Model& model = *r->model;
-    const std::vector<GpuMesh>& parts = gpu_model(model);
     glm::mat4 base = r->game_object().local_to_world();
+    // Half a metre spare for parts that animation moves out of their rest bounds.
+    world_box(base, model.bounds_min() - glm::vec3(0.5f), model.bounds_max() + glm::vec3(0.5f), lo,
+              hi);
+    bool in_view = box_in_view(view_proj, lo, hi);
+    bool casts = r->castShadows && near_shadows(lo, hi, focus, kShadowReach);
+    if (!in_view && !casts) continue;
+    const std::vector<GpuMesh>& parts = gpu_model(model);
     float distance = glm::length(glm::vec3(base[3]) - eye);
     r->part_transforms(part_xf_);
     hidden_.assign(parts.size(), 0);
@@ -448,7 +484,7 @@ void WorldRenderer::gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj)
       if (parts[i].count == 0 || hidden_[i]) continue;
       const Material* mat = r->part_material(i);
       glm::vec4 color = model.parts[i].color * (mat ? mat->color : glm::vec4(1));
-      items_.push_back({&parts[i], base * part_xf_[i], color, mat, distance, r->castShadows});
+      items_.push_back({&parts[i], base * part_xf_[i], color, mat, distance, casts, in_view});
     }
   }
   // Opaque first, then see-through ones far to near.
@@ -524,8 +560,6 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
   const glm::vec3 horizon = glm::mix(zenith, glm::vec3(0.93f, 0.86f, 0.74f), 0.55f);
   draw_sky(view_proj, zenith, horizon, light_dir);
 
-  gather(e, eye, view_proj);
-
   // The shadow map follows the player, else the point the camera looks at, snapped to whole
   // texels so the shadows' edges do not crawl as it moves.
   glm::vec3 focus = eye + cam->game_object().forward() * 15.0f;
@@ -534,6 +568,7 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
       focus = p->position();
       break;
     }
+  gather(e, eye, view_proj, focus);
   glm::vec3 up = std::abs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   glm::mat4 light_view = glm::lookAt(focus - light_dir * 100.0f, focus, up);
   const float texel = 2 * kShadowReach / kShadowSize;
@@ -581,6 +616,7 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
   bool blending = false;
   gl::Uniform1i(uniform("u_lit"), 1);
   for (const Item& it : items_) {
+    if (!it.in_view) continue;
     const GpuMesh* m = it.mesh;
     bool see_through = it.color.a < 0.999f;
     if (see_through && !blending) {

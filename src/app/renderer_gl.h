@@ -46,13 +46,14 @@ class WorldRenderer {
     glm::vec4 color;
     const Material* material;
     float distance;
-    bool casts_shadow;
+    bool casts_shadow;  // and near enough the shadow map's middle to matter
+    bool in_view;
   };
   const GpuMesh* gpu_mesh(const std::string& builtin, const Mesh* asset);
   const std::vector<GpuMesh>& gpu_model(const Model& m);
   GpuMesh upload(const MeshData& m);
   static void drop(GpuMesh& m);
-  void gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj);
+  void gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj, glm::vec3 focus);
   void gather_terrain(Engine& e, glm::vec3 eye, const glm::mat4& view_proj);
   void draw_shadows(const glm::mat4& light_view_proj);
   void draw_sky(const glm::mat4& view_proj, glm::vec3 zenith, glm::vec3 horizon, glm::vec3 sun);
