@@ -316,8 +316,9 @@ void MountMotor::apply_catalog() {
     if (auto* look = game_object().get_component<ModelRenderer>(); look && h->model)
       look->model = h->model;
   } else
-    error_log(fmt::format("{}: {} has no horse {} (it has {})", game_object().path(),
-                          catalog->path(), index, catalog->horses.size()));
+    // A store naming a horse the catalogue lacks must not stop the ride.
+    warn_log(fmt::format("{}: {} has no horse {} (it has {}); it keeps its own stats",
+                         game_object().path(), catalog->path(), index, catalog->horses.size()));
 }
 
 GaitSpeeds MountMotor::gait_speeds() const {

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/base/log.h"
 #include "platform/media/model.h"
 #include "platform/packages/gait.h"
 #include "platform/packages/locomotion.h"
@@ -268,6 +269,11 @@ TEST(HorseCatalogTest, AMountTakesItsHorsesStatsAndLook) {
   EXPECT_EQ(motor->stats.top_speed, 17);
   EXPECT_EQ(motor->gait_speeds().gallop, 17);
   EXPECT_EQ(look->model, &fast_look);
+  // A horse the catalogue lacks (a store from a later version): the mount keeps what it has.
+  motor->horse_index = 7;
+  motor->apply_catalog();
+  EXPECT_EQ(motor->stats.top_speed, 17);
+  EXPECT_TRUE(LogCapture::get().contains("has no horse 7 (it has 2)"));
 }
 
 }  // namespace
