@@ -529,24 +529,113 @@ GameObject* Engine::find(std::string_view path) const {
   return nullptr;
 }
 
+namespace {
+constexpr uint32_t kNotThere = ~uint32_t(0);
+
+// Where an object sits among its siblings, or a component in its object's list. The hint each
+// keeps is checked, and the whole list numbered again only when the list changed since.
+uint32_t slot_among(const std::vector<std::unique_ptr<GameObject>>& list, const GameObject* g,
+                    uint32_t& hint) {
+  if (hint < list.size() && list[hint].get() == g) return hint;
+  uint32_t found = kNotThere;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == g) found = static_cast<uint32_t>(i);
+  }
+  return found;
+}
+}  // namespace
+
+bool Engine::tree_key(const GameObject* g, std::vector<uint32_t>& key, bool include_inactive,
+                      bool skip_destroying) const {
+  key.clear();
+  const GameObject* x = g;
+  for (;; x = x->parent_) {
+    if (skip_destroying && x->destroying_) return false;
+    if (!include_inactive && !x->active_in_hierarchy_) return false;
+    if (!x->parent_) break;
+    const auto& siblings = x->parent_->children_;
+    uint32_t slot = slot_among(siblings, x, x->sibling_slot_);
+    if (slot == kNotThere) return false;
+    if (slot != x->sibling_slot_)
+      for (size_t i = 0; i < siblings.size(); ++i) siblings[i]->sibling_slot_ = uint32_t(i);
+    key.push_back(slot + 1);
+  }
+  uint32_t rank;
+  if (x->scene_ && x->scene_ == scene_.get())
+    rank = 0;
+  else if (x->scene_ && x->scene_ == persistent_.get())
+    rank = 1;
+  else
+    return false;
+  const auto& roots = x->scene_->roots_;
+  uint32_t slot = slot_among(roots, x, x->sibling_slot_);
+  if (slot == kNotThere) return false;
+  if (slot != x->sibling_slot_)
+    for (size_t i = 0; i < roots.size(); ++i) roots[i]->sibling_slot_ = uint32_t(i);
+  key.push_back(slot + 1);
+  key.push_back(rank);
+  std::reverse(key.begin(), key.end());
+  return true;
+}
+
+std::vector<Component*> Engine::gather(const std::vector<ComponentBucket*>& buckets,
+                                       bool include_inactive) const {
+  std::vector<std::pair<std::vector<uint32_t>, Component*>> found;
+  std::vector<uint32_t> key;
+  for (ComponentBucket* b : buckets)
+    for (Component* c : b->items) {
+      GameObject* g = c->owner_;
+      if (!g || c->destroying_ || !tree_key(g, key, include_inactive, false)) continue;
+      const auto& list = g->components_;
+      uint32_t hint = c->slot_in_owner_;
+      if (!(hint < list.size() && list[hint].get() == c)) {
+        for (size_t i = 0; i < list.size(); ++i) list[i]->slot_in_owner_ = uint32_t(i);
+        hint = c->slot_in_owner_;
+        if (!(hint < list.size() && list[hint].get() == c)) continue;
+      }
+      key.push_back(0);  // before every child's place
+      key.push_back(hint);
+      found.emplace_back(key, c);
+    }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Component*> out;
+  out.reserve(found.size());
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
 std::vector<GameObject*> Engine::find_with_tag(std::string_view tag, bool include_inactive) const {
   // Depth first, in scene order: the active scene, then the survivors.
   std::vector<GameObject*> out;
-  std::function<void(GameObject*)> walk = [&](GameObject* g) {
-    if (g->destroying_ || (!include_inactive && !g->active_in_hierarchy())) return;
-    if (g->tag() == tag) out.push_back(g);
-    for (auto& c : g->children_) walk(c.get());
-  };
-  for (Scene* s : {scene_.get(), persistent_.get()})
-    if (s)
-      for (auto& r : s->roots_) walk(r.get());
+  if (tag == "Untagged") {  // the tag of most objects is not indexed: walk
+    std::function<void(GameObject*)> walk = [&](GameObject* g) {
+      if (g->destroying_ || (!include_inactive && !g->active_in_hierarchy())) return;
+      if (g->tag() == tag) out.push_back(g);
+      for (auto& c : g->children_) walk(c.get());
+    };
+    for (Scene* s : {scene_.get(), persistent_.get()})
+      if (s)
+        for (auto& r : s->roots_) walk(r.get());
+    return out;
+  }
+  const std::vector<GameObject*>* tagged = SceneIndex::tagged(tag);
+  if (!tagged) return out;
+  std::vector<std::pair<std::vector<uint32_t>, GameObject*>> found;
+  std::vector<uint32_t> key;
+  for (GameObject* g : *tagged)
+    if (tree_key(g, key, include_inactive, true)) found.emplace_back(key, g);
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& f : found) out.push_back(f.second);
   return out;
 }
 
 std::vector<Component*> Engine::find_all_of(const TypeInfo& type, bool include_inactive) const {
-  std::vector<Component*> all = find_all<Component>(include_inactive);
-  std::erase_if(all, [&](Component* c) { return !c->type() || !c->type()->is_a(type); });
-  return all;
+  std::vector<ComponentBucket*> buckets;
+  for (ComponentBucket* b : SceneIndex::buckets())
+    if (b->type && b->type->is_a(type)) buckets.push_back(b);
+  return gather(buckets, include_inactive);
 }
 
 // ---- scenes ---------------------------------------------------------------------------------

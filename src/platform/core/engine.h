@@ -38,6 +38,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/content.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_index.h"
 #include "platform/core/sequence.h"
 
 namespace prairie {
@@ -142,12 +143,13 @@ class Engine {
   // "/Root/Child" in the active scene, then among the objects that survive loads.
   GameObject* find(std::string_view path) const;
   std::vector<GameObject*> find_with_tag(std::string_view tag, bool include_inactive = false) const;
+  // In the order of a depth-first walk (an object's components before its children's), the
+  // active scene first; found through the index of component types, not by walking.
   template <class T>
   std::vector<T*> find_all(bool include_inactive = false) const {
     std::vector<T*> out;
-    for (Scene* s : {scene_.get(), persistent_.get()})
-      if (s)
-        for (auto& r : s->roots()) r->get_components_in_children<T>(out, include_inactive);
+    for (Component* c : gather(SceneIndex::buckets_of<T>(), include_inactive))
+      out.push_back(dynamic_cast<T*>(c));
     return out;
   }
   template <class T>
@@ -222,6 +224,10 @@ class Engine {
     std::unique_ptr<Scene> prepared;  // async: read, waiting for the next frame's end
   };
 
+  std::vector<Component*> gather(const std::vector<ComponentBucket*>& buckets,
+                                 bool include_inactive) const;
+  bool tree_key(const GameObject* g, std::vector<uint32_t>& key, bool include_inactive,
+                bool skip_destroying) const;
   void run_starts();
   void run_updates(bool late);
   void run_calls();

@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/reflection.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_index.h"
 
 namespace prairie {
 
@@ -46,7 +47,9 @@ glm::vec3 euler_deg_from_quat(glm::quat q) {
 
 // ---- components -----------------------------------------------------------------------------
 
-Component::~Component() = default;
+Component::~Component() {
+  SceneIndex::remove(*this);
+}
 
 std::string_view Component::type_name() const {
   return type_ ? std::string_view(type_->name) : "Component";
@@ -91,6 +94,14 @@ GameObject::~GameObject() {
   // Children and components go first, while this object still answers for them.
   children_.clear();
   components_.clear();
+  SceneIndex::remove_tagged(*this);
+}
+
+void GameObject::set_tag(std::string t) {
+  if (t == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(t);
+  SceneIndex::tag_changed(*this, old);
 }
 
 std::string GameObject::describe() const {
@@ -301,6 +312,7 @@ void GameObject::attach_component(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  SceneIndex::add(*raw);
   if (!active_in_hierarchy_) return;
   Engine& e = Engine::current();
   raw->awoken_ = true;

@@ -20,6 +20,8 @@ class GameObject;
 class Scene;
 class Collider;
 struct Collision;
+struct ComponentBucket;
+class SceneIndex;
 
 // Anything that has a handle: objects, components, assets.
 class Object {
@@ -114,6 +116,10 @@ class Component : public Object {
   int32_t update_slot_ = -1;
   int32_t late_slot_ = -1;
   uint32_t sequences_ = 0;  // running sequences owned, so most stops cost nothing
+  friend class SceneIndex;
+  ComponentBucket* bucket_ = nullptr;  // the index of its type, once attached
+  uint32_t bucket_slot_ = 0;
+  mutable uint32_t slot_in_owner_ = 0;  // a hint: where it was in its object's list
 };
 
 class GameObject : public Object {
@@ -126,7 +132,7 @@ class GameObject : public Object {
   const std::string& name() const { return name_; }
   void set_name(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string t) { tag_ = std::move(t); }
+  void set_tag(std::string t);
   bool compare_tag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void set_layer(int l) { layer_ = l; }
@@ -238,6 +244,9 @@ class GameObject : public Object {
   glm::quat local_rot_{1, 0, 0, 0};
   glm::vec3 local_scale_{1};
   uint64_t transform_version_ = 0;
+  friend class SceneIndex;
+  uint32_t tag_slot_ = 0;
+  mutable uint32_t sibling_slot_ = 0;  // a hint: where it was among its siblings
 };
 
 // Switches a referenced object on or off; an unset reference skips the step.
