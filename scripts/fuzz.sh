@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (fuzz/: clang, libFuzzer with the address and undefined-behaviour
+# Builds the fuzz targets (fuzz/: clang 16, libFuzzer with the address and undefined-behaviour
 # sanitizers) in a build folder of their own, build-fuzz/, and runs each for a bounded time
 # from a seed corpus of the game's content and the tests' files. Fails on any finding (a
 # crash, a sanitizer report, a hang past 10 s or memory past 2 GB); the input that caused it is
@@ -25,7 +25,12 @@ all=(fuzz_scene fuzz_template fuzz_asset fuzz_settings fuzz_script fuzz_png fuzz
 
 bash "$top/scripts/install-deps.sh"
 dir="$top/build-fuzz"
-cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cxx="$(command -v clang++-16)"
+# A build folder configured with another compiler starts over.
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$cxx\$" "$dir/CMakeCache.txt"; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPRAIRIE_FUZZ=ON -DPRAIRIE_BENCH=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 

@@ -52,12 +52,19 @@ void ProfileSelection::start() {
     });
   }
   // Only a name the player actually entered is shown; until then the labels keep their text.
+  // A name saved before names were cleaned on input is cleaned as it is shown.
   if (store.get_int(keys::inputfieldclick) != 0)
-    show_name(Text16::from_utf8(store.get_string(keys::Username)));
+    show_name(
+        InputField::typed_line(Text16::from_utf8(store.get_string(keys::Username)), name_limit()));
   if (InputField* f = inputfield.get()) f->game_object().set_active(true);
   for (const Handle<Text>* label :
        {&SetnameText, &ShopName, &DailyReawardsName, &HorseSelectionName})
     if (Text* t = label->get()) t->game_object().set_active(true);
+}
+
+int ProfileSelection::name_limit() const {
+  const InputField* f = inputfield.get();
+  return f ? f->character_limit : 0;
 }
 
 void ProfileSelection::show_name(const Text16& name) {
@@ -66,7 +73,9 @@ void ProfileSelection::show_name(const Text16& name) {
     if (Text* t = label->get()) t->set_text(name);
 }
 
-void ProfileSelection::NameEntered(const Text16& name) {
+void ProfileSelection::NameEntered(const Text16& typed) {
+  // The field cleans what is typed; a name that reaches here another way is cleaned the same.
+  Text16 name = InputField::typed_line(typed, name_limit());
   show_name(name);
   progress().set_string(keys::Username, name.utf8());
   progress().set_int(keys::inputfieldclick, 1);

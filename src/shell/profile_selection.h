@@ -35,6 +35,7 @@ class ProfileSelection : public Behaviour {
 
  private:
   void show_name(const Text16& name);
+  int name_limit() const;  // the name field's, 0 for none
 };
 
 }  // namespace prairie

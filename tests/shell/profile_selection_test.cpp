@@ -51,6 +51,33 @@ TEST_F(Profile, TheStoredNameIsShownOnlyOnceOneWasEntered) {
   for (const char* path : kNameLabels) EXPECT_EQ(label(path), "Calamity") << path;
 }
 
+// Control characters typed into the name (ESC, NUL, a newline) are dropped, the 16-unit limit
+// never cuts a character in half, and a name saved dirty by an older version shows clean.
+TEST_F(Profile, NamesKeepNoControlCharactersAndWholeCharactersOnly) {
+  launch();
+  auto* f = at("/MenuCanvas/ProfilePanel/NameInput").get_component<InputField>();
+  const std::string horse = "\xF0\x9F\x90\xB4";  // outside the basic plane: two units
+  struct Case {
+    std::string typed, stored;
+  };
+  for (const Case& c : {Case{"A\x1b[31mB\nC" + std::string(1, '\0') + "D\x7f\xC2\x85", "A[31mBCD"},
+                        Case{"ABCDEFGHIJKLMNO" + horse, "ABCDEFGHIJKLMNO"},
+                        Case{"ABCDEFGHIJKLMN" + horse + "Z", "ABCDEFGHIJKLMN" + horse},
+                        Case{"Calamity Jane", "Calamity Jane"}}) {
+    SCOPED_TRACE(c.stored);
+    e->run_as_input([&] {
+      f->set_text(Text16::from_utf8(c.typed));
+      f->end_edit();
+    });
+    EXPECT_EQ(e->store().get_string(keys::Username), c.stored);
+    for (const char* path : kNameLabels) EXPECT_EQ(label(path), c.stored) << path;
+  }
+
+  e->store().set_string(keys::Username, "Old\x1b]0;title\x07Name");
+  launch();
+  for (const char* path : kNameLabels) EXPECT_EQ(label(path), "Old]0;titleName") << path;
+}
+
 TEST_F(Profile, AnEmptyNameIsStoredLikeAnyOther) {
   launch();
   auto* f = at("/MenuCanvas/ProfilePanel/NameInput").get_component<InputField>();

@@ -107,10 +107,21 @@ void InputField::bind(ClassBuilder<InputField>& b) {
 }
 PRAIRIE_TYPE(InputField)
 
+Text16 InputField::typed_line(const Text16& t, int limit) {
+  std::u16string s;
+  s.reserve(t.length());
+  for (char16_t c : t.units())
+    if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F)) s += c;  // C0 controls, DEL and C1 controls
+  if (limit > 0 && s.size() > static_cast<size_t>(limit)) {
+    size_t n = static_cast<size_t>(limit);
+    if (s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;  // the first half of a pair
+    s.resize(n);
+  }
+  return Text16(std::move(s));
+}
+
 void InputField::set_text(Text16 t) {
-  if (character_limit > 0 && t.length() > static_cast<size_t>(character_limit))
-    t = t.substr(0, character_limit);
-  text = std::move(t);
+  text = typed_line(t, character_limit);
 }
 
 void InputField::end_edit() {
