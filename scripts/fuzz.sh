@@ -34,8 +34,10 @@ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYP
   -DPRAIRIE_FUZZ=ON -DPRAIRIE_BENCH=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 
-# Seed files of each target, from the content folder and the tests.
+# Seed files of each target, from the content folder and the tests, and every input that once
+# found a fault (fuzz/regressions/TARGET/), so each run replays those first.
 seeds() {
+  [ -d "$top/fuzz/regressions/$1" ] && find "$top/fuzz/regressions/$1" -type f
   case "$1" in
     fuzz_scene) ls "$top"/content/scenes/*.json "$top"/tests/data/content/scenes/*.json ;;
     fuzz_template) ls "$top"/content/templates/*.json "$top"/tests/data/content/templates/*.json ;;
