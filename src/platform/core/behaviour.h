@@ -18,8 +18,8 @@ class Behaviour : public Component {
 
   // Calls the reflected operation `name` after `seconds` of scaled game time. The call belongs
   // to this behaviour: it still fires while the object is inactive and is dropped when the
-  // behaviour is destroyed. An unknown name throws std::logic_error (after logging it).
-  // The same names an unknown operation in cancel_call and is_call_pending.
+  // behaviour is destroyed. An unknown name throws std::logic_error (after logging it), in
+  // cancel_call and is_call_pending too.
   void call_later(std::string_view name, float seconds);
   void call_repeating(std::string_view name, float seconds, float every);
   void cancel_call(std::string_view name);
