@@ -1,5 +1,7 @@
 #include "platform/core/scene_event.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -37,6 +39,9 @@ void SceneEvent::load_field(SceneEvent& e, const json& j, LoadContext& ctx,
       const json& a = c["arg"];
       if (a.is_boolean())
         call.arg = Value(a.get<bool>());
+      else if (a.is_number_unsigned() &&
+               a.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+        ctx.fail(p + "/arg", "the argument " + a.dump() + " is too large");
       else if (a.is_number_integer())
         call.arg = Value(a.get<int64_t>());
       else if (a.is_number())
@@ -49,6 +54,15 @@ void SceneEvent::load_field(SceneEvent& e, const json& j, LoadContext& ctx,
         call.arg = Value(a.get<std::string>());
       else
         ctx.fail(p + "/arg", "expected a number, true/false, a string or \"#id\"");
+      // A number the operation's parameter cannot hold is the content's mistake: said here,
+      // not when the event fires.
+      const OpInfo* op = call.type ? call.type->find_op(call.op) : nullptr;
+      if (op && call.arg.is_number() &&
+          ((op->arg == ArgKind::kInt && !number_as<int>(call.arg)) ||
+           (op->arg == ArgKind::kFloat && !number_as<float>(call.arg))))
+        ctx.fail(p + "/arg",
+                 fmt::format("the argument {} does not fit the {} parameter of {}", a.dump(),
+                             op->arg == ArgKind::kInt ? "whole-number" : "number", call.op));
     }
     std::string ref = c["target"].get<std::string>();
     std::string tp = p + "/target";

@@ -75,11 +75,15 @@ void AnimatorParameterDef::load_field(AnimatorParameterDef& p, const json& j, Lo
         p.type == AnimatorParameterType::kBool || p.type == AnimatorParameterType::kTrigger;
     if (is_flag && d.is_boolean())
       p.default_value = d.get<bool>() ? 1 : 0;
-    else if (p.type == AnimatorParameterType::kInt && d.is_number_integer())
-      p.default_value = d.get<int>();
-    else if (p.type == AnimatorParameterType::kFloat && d.is_number())
-      p.default_value = d.get<double>();
-    else
+    else if (p.type == AnimatorParameterType::kInt && d.is_number_integer()) {
+      int v = 0;
+      load_value(v, d, ctx, path + "/default");  // in the range of an int, or an error
+      p.default_value = v;
+    } else if (p.type == AnimatorParameterType::kFloat && d.is_number()) {
+      float v = 0;
+      load_value(v, d, ctx, path + "/default");
+      p.default_value = v;
+    } else
       ctx.fail(path + "/default",
                std::string("the default does not fit a ") + param_kind_name(p.type) + " parameter");
   }
@@ -91,7 +95,7 @@ void AnimationEventDef::load_field(AnimationEventDef& e, const json& j, LoadCont
       !j["function"].is_string())
     ctx.fail(path, "expected {\"time\": seconds, \"function\": \"OpName\", \"arg\": optional}");
   only_keys(j, {"time", "function", "arg"}, ctx, path);
-  e.time = j["time"].get<float>();
+  load_value(e.time, j["time"], ctx, path + "/time");
   e.function = j["function"].get<std::string>();
   if (e.time < 0) ctx.fail(path + "/time", "an event time cannot be negative");
   if (e.function.empty()) ctx.fail(path + "/function", "an event needs an operation name");
@@ -127,7 +131,10 @@ void TransformTrackDef::load_field(TransformTrackDef& t, const json& j, LoadCont
     if (!k.is_array() || k.size() != 4 ||
         !std::all_of(k.begin(), k.end(), [](const json& n) { return n.is_number(); }))
       ctx.fail(kp, "expected [seconds, x, y, z]");
-    Key key{k[0].get<float>(), {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()}};
+    Key key;
+    load_value(key.time, k[0], ctx, kp + "/0");
+    for (int a = 0; a < 3; ++a)
+      load_value(key.value[a], k[a + 1], ctx, kp + "/" + std::to_string(a + 1));
     if (key.time < 0) ctx.fail(kp, "a key time cannot be negative");
     if (!t.keys.empty() && key.time <= t.keys.back().time)
       ctx.fail(kp, "key times must rise from one key to the next");

@@ -204,10 +204,48 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"scenes/s.json", R"({"objects": [{"components": [{"type": "Image",
                         "fields": {"color": [1, 1, 1e39]}}]}]})"}},
                     {"/fields/color/2", "past the range"}},
+        HostileCase{
+            "event_argument_past_an_int",
+            {{"scenes/s.json", R"({"objects": [{"id": "x", "components": [{"type": "Recorder"}]},
+                        {"components": [{"type": "EventHolder", "fields": {"onFire": [
+                          {"target": "#x", "call": "Recorder.FireWith", "arg": 1e308}]}}]}]})"}},
+            {"/objects/1/components/0/fields/onFire/0/arg",
+             "does not fit the whole-number parameter of FireWith"}},
+        HostileCase{
+            "event_argument_past_an_int64",
+            {{"scenes/s.json", R"({"objects": [{"id": "x", "components": [{"type": "Recorder"}]},
+                        {"components": [{"type": "EventHolder", "fields": {"onFire": [
+                          {"target": "#x", "call": "Recorder.FireWith", "arg": 18446744073709551615}]}}]}]})"}},
+            {"/onFire/0/arg", "18446744073709551615 is too large"}},
         HostileCase{"number_past_a_double",
                     {{"scenes/s.json", R"({"objects": [{"position": [1e400, 0, 0]}]})"}},
                     {"scenes/s.json", "not valid JSON"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContentLimits, AnimationNumbersOutOfRangeAreErrors) {
+  struct Case {
+    const char* fields;
+    const char* expect;
+  };
+  for (const Case& c :
+       {Case{R"({"parameters": [{"name": "Lives", "type": "int", "default": 4294967296}]})",
+             "/fields/parameters/0/default: expected an integer from -2147483648"},
+        Case{R"({"parameters": [{"name": "Speed", "type": "float", "default": 1e39}]})",
+             "/fields/parameters/0/default: 1e+39 is past the range"},
+        Case{R"({"defaultState": "A", "states": [{"name": "A", "clip": {"name": "a", "length": 1,
+               "events": [{"time": 1e39, "function": "Fire"}]}}]})",
+             "/events/0/time: 1e+39 is past the range"}}) {
+    SCOPED_TRACE(c.fields);
+    LimitsContentDir d;
+    d.write("data/anim.json",
+            std::string(R"({"type": "AnimatorController", "fields": )") + c.fields + "}");
+    Content content(d.root());
+    std::string err =
+        content_error_of([&] { content.load_asset("data/anim.json", typeid(Asset)); });
+    EXPECT_NE(err.find("data/anim.json"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+  }
+}
 
 TEST(ContentLimits, ContentFilesThatAreNotFilesAreRefusedWithoutWaiting) {
   LimitsContentDir d;
