@@ -272,9 +272,10 @@ void expect_url(ScriptRunner& r, const Args& a) {
       {{"expect text REF == \"TEXT\"", "the text or input field on REF shows TEXT"}});
   ScriptRunner::add_command("expect scene", expect_scene,
                             {{"expect scene INDEX|NAME", "the active scene"}});
-  ScriptRunner::add_command("expect log", expect_log,
-                            {{"expect log \"TEXT\"", "a log line containing TEXT since start"}},
-                            kPre);
+  ScriptRunner::add_command(
+      "expect log", expect_log,
+      {{"expect log \"TEXT\"", "a log line containing TEXT since start (of the last 10,000)"}},
+      kPre);
   ScriptRunner::add_command("expect url", expect_url,
                             {{"expect url \"TEXT\"", "a link opened whose address contains TEXT"}},
                             kPre);
