@@ -29,7 +29,7 @@ ScriptCommands& ScriptCommands::global() {
 }
 
 void ScriptCommands::add(const std::string& name, Command fn, std::vector<ScriptUsage> usage,
-                         bool pre_scene, const std::source_location& where) {
+                         bool pre_scene, SourcePlace where) {
   std::string file = where.file_name();
   std::vector<std::string>& problems = problems_sink();
   if (auto it = entries_.find(name); it != entries_.end()) {
@@ -81,7 +81,7 @@ std::string ScriptCommands::help_text() const {
 }
 
 void ScriptRunner::add_command(const std::string& name, Command c, std::vector<ScriptUsage> usage,
-                               bool pre_scene, const std::source_location& where) {
+                               bool pre_scene, SourcePlace where) {
   ScriptCommands::global().add(name, std::move(c), std::move(usage), pre_scene, where);
 }
 

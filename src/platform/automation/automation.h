@@ -36,11 +36,11 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/base/source_place.h"
 #include "platform/core/engine.h"
 
 namespace prairie {
@@ -83,7 +83,7 @@ class ScriptCommands {
   static ScriptCommands& global();
 
   void add(const std::string& name, Command fn, std::vector<ScriptUsage> usage, bool pre_scene,
-           const std::source_location& where = std::source_location::current());
+           SourcePlace where = SourcePlace::current());
   const Entry* find(const std::string& name) const;
   // Names that start with "WORD ": the family a line's first word belongs to.
   std::vector<const Entry*> family(const std::string& word) const;
@@ -136,8 +136,7 @@ class ScriptRunner {
 
   // Registers a command in the global registry (see the top of this file).
   static void add_command(const std::string& name, Command c, std::vector<ScriptUsage> usage,
-                          bool pre_scene = false,
-                          const std::source_location& where = std::source_location::current());
+                          bool pre_scene = false, SourcePlace where = SourcePlace::current());
 
   // Helpers for commands.
   Engine& engine() { return e_; }

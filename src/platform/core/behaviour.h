@@ -1,11 +1,11 @@
 #pragma once
 // Behaviours: components with game logic. They add delayed calls by name and timed
 // sequences, both owned by the behaviour.
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 
+#include "platform/base/source_place.h"
 #include "platform/core/object.h"
 #include "platform/core/reflection.h"
 #include "platform/core/sequence.h"
@@ -14,7 +14,7 @@ namespace prairie {
 
 class Behaviour : public Component {
  public:
-  using Where = std::source_location;
+  using Where = SourcePlace;
 
   // Calls the reflected operation `name` after `seconds` of scaled game time. The call belongs
   // to this behaviour: it still fires while the object is inactive and is dropped when the

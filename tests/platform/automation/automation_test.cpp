@@ -104,7 +104,7 @@ TEST(ScriptCommands, ANameTakenTwiceOrAUsageOfAnotherNameIsReportedWithTheFiles)
   ScriptCommands reg;
   auto none = [](ScriptRunner&, const ScriptRunner::Args&) {};
   reg.add("net", none, {{"net on|off", "first"}}, false);
-  reg.add("net", none, {{"net on|off", "second"}}, false, std::source_location::current());
+  reg.add("net", none, {{"net on|off", "second"}}, false, SourcePlace::current());
   reg.add("expect near", none, {{"expect nearby REF", "typo"}}, false);
   reg.add("hold action", none, {}, false);
   ASSERT_EQ(reg.problems().size(), 3u);
