@@ -465,7 +465,7 @@ void WorldRenderer::gather(Engine& e, glm::vec3 eye, const glm::mat4& view_proj,
                       glm::length(glm::vec3(model[3]) - eye), casts, in_view});
   }
   for (ModelRenderer* r : e.find_all<ModelRenderer>()) {
-    if (!r->is_active_and_enabled() || !r->model) continue;
+    if (!r->is_active_and_enabled() || !r->model || !r->model->ready()) continue;
     const Model& model = *r->model;
     glm::mat4 base = r->game_object().local_to_world();
     // Half a metre spare for parts that animation moves out of their rest bounds.

@@ -356,7 +356,7 @@ void ModelRenderer::reset_pose() {
 
 void ModelRenderer::part_transforms(std::vector<glm::mat4>& out) const {
   out.clear();
-  if (!model) return;
+  if (!model || !model->ready()) return;
   const_cast<ModelRenderer*>(this)->fit_poses();
   out.resize(model->parts.size());
   for (size_t i = 0; i < model->parts.size(); ++i) {

@@ -75,6 +75,9 @@ class Model : public Asset {
   void prepare();
 
   int part_index(std::string_view name) const;  // -1 when absent
+  // Loaded or prepared, with as many parts as when it was; a model that is not is drawn and
+  // posed as nothing.
+  bool ready() const { return meshes_.size() == parts.size() && parents_.size() == parts.size(); }
   // The parent's index, or -1 for a part on the root; parents come before their children.
   int parent_of(size_t part) const { return parents_[part]; }
   PartShape shape_of(size_t part) const { return shapes_[part]; }

@@ -144,6 +144,19 @@ TEST(Model, PartsTurnAtTheirPivotsAndPosesFollowTheTree) {
   r->part_transforms(xf);
   EXPECT_NEAR(glm::length(glm::vec3(xf[hand][3]) - glm::vec3(0.25f, 2.3f, 0.5f)), 0, 1e-5f);
   EXPECT_EQ(r->pose("Tail"), nullptr);
+  // A model given parts after it was made is posed as nothing until prepared again.
+  Model grown;
+  grown.parts = m->parts;
+  grown.prepare();
+  grown.parts.push_back(grown.parts.back());
+  grown.parts.back().name = "Feather";
+  r->model = &grown;
+  r->part_transforms(xf);
+  EXPECT_TRUE(xf.empty());
+  grown.prepare();
+  r->part_transforms(xf);
+  EXPECT_EQ(xf.size(), 5u);
+  r->model = m;
   r->reset_pose();
   r->part_transforms(xf);
   EXPECT_NEAR(xf[hand][3].y, 0.8f, 1e-5f);
