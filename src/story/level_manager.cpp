@@ -537,7 +537,7 @@ void LevelManager::levle5completedokbtn() {
   GameObject* objective = zone_child(stored_level(), 1);
   if (!objective) return;
   objective->set_active(true);
-  set_route_to(objective->child(0));
+  set_route_to(zone_child(stored_level(), 0));
 }
 
 void LevelManager::levle6completedokbtn() {
@@ -545,10 +545,7 @@ void LevelManager::levle6completedokbtn() {
   GameObject* objective = zone_child(stored_level(), 1);
   if (!objective) return;
   objective->set_active(true);
-  if (GameObject* c = objective->child(1))
-    set_route_to(c->child(0));
-  else
-    error_log("LevelManager: the objective of level zone 6 has no child 1");
+  set_route_to(objective->child(0));
 }
 
 void LevelManager::levle7completedokbtn() {

@@ -322,6 +322,33 @@ Value ScriptRunner::read_field(const std::string& s) {
 }
 
 GameObject* ScriptRunner::resolve_ref(const std::string& ref) {
+  // After a TYPE.FIELD form, "/2" steps into child 2 and "/Hat" into the child named Hat:
+  // LevelManager.LevelZone[1]/2/Target.
+  if (!ref.empty() && ref[0] != '/') {
+    size_t slash = ref.find('/');
+    if (slash != std::string::npos) {
+      GameObject* g = resolve_ref(ref.substr(0, slash));
+      std::string_view rest(ref);
+      rest.remove_prefix(slash + 1);
+      while (true) {
+        size_t next = rest.find('/');
+        std::string_view step = rest.substr(0, next);
+        GameObject* c = nullptr;
+        bool by_index = !step.empty() && step.find_first_not_of("0123456789") == step.npos;
+        if (by_index && step.size() < 10)
+          c = g->child(static_cast<size_t>(std::stoul(std::string(step))));
+        else if (!by_index)
+          c = g->find_child(step);
+        if (!c)
+          fail(fmt::format("{} has no child {} ({} children)", g->path(),
+                           quote_for_message(std::string(step)), g->child_count()));
+        g = c;
+        if (next == std::string_view::npos) break;
+        rest.remove_prefix(next + 1);
+      }
+      return g;
+    }
+  }
   if (!ref.empty() && ref[0] == '/') {
     GameObject* g = e_.find(ref);
     if (!g) fail("no object at " + quote_for_message(ref));

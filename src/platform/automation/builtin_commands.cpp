@@ -26,14 +26,48 @@ void frames(ScriptRunner& r, const Args& a) {
   r.frames(r.whole_arg(a[1], 0, ScriptRunner::kMaxFrames));
 }
 
+// An operation's argument: "@REF" is the object REF names, anything else a value.
+Value call_arg(ScriptRunner& r, const ScriptToken& t) {
+  if (!t.quoted && t.text.size() > 1 && t.text[0] == '@')
+    return Value(r.resolve_ref(t.text.substr(1))->handle_id());
+  return r.parse_value(t);
+}
+
+// call REF TYPE.OP [ARG]: the TYPE behaviour on the object REF names (one of many).
+bool is_type_op(const ScriptToken& t) {
+  if (t.quoted) return false;
+  auto dot = t.text.find('.');
+  if (dot == std::string::npos || dot == 0 || t.text[0] == '/') return false;
+  const TypeInfo* type = TypeRegistry::get().find(t.text.substr(0, dot));
+  return type && type->kind == TypeInfo::kComponent;
+}
+
+void call_on_ref(ScriptRunner& r, const Args& a) {
+  GameObject* g = r.resolve_ref(a[1].text);
+  const std::string& s = a[2].text;
+  auto dot = s.find('.');
+  std::string type_name = s.substr(0, dot), op = s.substr(dot + 1);
+  const TypeInfo* t = TypeRegistry::get().find(type_name);
+  Component* c = g->get_component(*t);
+  if (!c) r.fail(fmt::format("{} has no {}", g->path(), type_name));
+  if (!t->find_op(op)) r.fail(fmt::format("{} has no operation '{}'", type_name, op));
+  Value arg = a.size() == 4 ? call_arg(r, a[3]) : Value();
+  r.engine().run_as_input([&] { call_op(*c, op, arg); });
+}
+
 void call(ScriptRunner& r, const Args& a) {
-  if (a.size() != 2 && a.size() != 3) r.bad_usage();
+  if (a.size() < 2 || a.size() > 4) r.bad_usage();
+  if (a.size() >= 3 && is_type_op(a[2])) {
+    call_on_ref(r, a);
+    return;
+  }
+  if (a.size() == 4) r.bad_usage();
   const std::string& s = a[1].text;
   auto dot = s.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == s.size())
     r.syntax("expected TARGET.OP, got " + quote_for_message(s));
   std::string target = s.substr(0, dot), op = s.substr(dot + 1);
-  Value arg = a.size() == 3 ? r.parse_value(a[2]) : Value();
+  Value arg = a.size() == 3 ? call_arg(r, a[2]) : Value();
   Engine& e = r.engine();
   // A static operation of a type needs no instance.
   if (target[0] != '/') {
@@ -190,7 +224,7 @@ void expect_active_state(ScriptRunner& r, const Args& a, bool want) {
 }
 
 void expect_text(ScriptRunner& r, const Args& a) {
-  if (a.size() != 5 || a[3].text != "==" || !a[4].quoted) r.bad_usage();
+  if (a.size() != 5 || (a[3].text != "==" && a[3].text != "!=") || !a[4].quoted) r.bad_usage();
   GameObject* g = r.resolve_ref(a[2].text);
   std::string have;
   if (auto* t = g->get_component<Text>())
@@ -199,7 +233,7 @@ void expect_text(ScriptRunner& r, const Args& a) {
     have = f->text.utf8();
   else
     r.fail(a[2].text + " has no text");
-  if (have != a[4].text) r.fail("found \"" + have + "\"");
+  if ((have == a[4].text) != (a[3].text == "==")) r.fail("found \"" + have + "\"");
 }
 
 void expect_scene(ScriptRunner& r, const Args& a) {
@@ -232,7 +266,8 @@ void expect_url(ScriptRunner& r, const Args& a) {
   ScriptRunner::add_command("frames", frames, {{"frames N", "run N frames"}});
   ScriptRunner::add_command(
       "call", call,
-      {{"call TARGET.OP [ARG]", "run an operation by name; ARG is an int, float or \"string\""}});
+      {{"call TARGET.OP [ARG]", "run an operation by name; ARG is an int, float or \"string\""},
+       {"call REF TYPE.OP [ARG]", "run the TYPE behaviour's operation on the object REF"}});
   ScriptRunner::add_command("click", click,
                             {{"click REF", "click a button (it must be active and interactable)"}});
   ScriptRunner::add_command("hold", hold,
@@ -269,7 +304,8 @@ void expect_url(ScriptRunner& r, const Args& a) {
       {{"expect inactive REF", "the object is inactive (itself or a parent)"}});
   ScriptRunner::add_command(
       "expect text", expect_text,
-      {{"expect text REF == \"TEXT\"", "the text or input field on REF shows TEXT"}});
+      {{"expect text REF == \"TEXT\"", "the text or input field on REF shows TEXT"},
+       {"expect text REF != \"TEXT\"", "it shows anything but TEXT"}});
   ScriptRunner::add_command("expect scene", expect_scene,
                             {{"expect scene INDEX|NAME", "the active scene"}});
   ScriptRunner::add_command(
