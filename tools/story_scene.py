@@ -147,7 +147,7 @@ def cutscene(name, oid, focus, skip_call=None, first_child_player=True, seconds=
 
 
 def bandit_template(n):
-    return {"object": {"name": "Bandit", "tag": "CurrentLevelEnemy", "layer": "Enemy", "components": [
+    return {"object": {"name": "Bandit%d" % n, "tag": "CurrentLevelEnemy", "layer": "Enemy", "components": [
         {"type": "Rigidbody", "fields": {"isKinematic": True}},
         {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
         {"type": "CharacterHealth"},

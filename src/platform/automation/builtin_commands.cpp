@@ -39,7 +39,7 @@ bool is_type_op(const ScriptToken& t) {
   auto dot = t.text.find('.');
   if (dot == std::string::npos || dot == 0 || t.text[0] == '/') return false;
   const TypeInfo* type = TypeRegistry::get().find(t.text.substr(0, dot));
-  return type && type->kind == TypeInfo::kComponent;
+  return type && (type->kind == TypeInfo::kComponent || type == &type_info<GameObject>());
 }
 
 void call_on_ref(ScriptRunner& r, const Args& a) {
@@ -48,7 +48,7 @@ void call_on_ref(ScriptRunner& r, const Args& a) {
   auto dot = s.find('.');
   std::string type_name = s.substr(0, dot), op = s.substr(dot + 1);
   const TypeInfo* t = TypeRegistry::get().find(type_name);
-  Component* c = g->get_component(*t);
+  Object* c = t == &type_info<GameObject>() ? static_cast<Object*>(g) : g->get_component(*t);
   if (!c) r.fail(fmt::format("{} has no {}", g->path(), type_name));
   if (!t->find_op(op)) r.fail(fmt::format("{} has no operation '{}'", type_name, op));
   Value arg = a.size() == 4 ? call_arg(r, a[3]) : Value();

@@ -1,6 +1,7 @@
 // Automation commands for scenes with many objects of one kind (the story's zones and
 // enemies): list lengths, the minimap route and highlights, materials, and printing values.
 // Documented in the README under "Script commands: story".
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
@@ -74,6 +75,13 @@ void expect_material(ScriptRunner& r, const ScriptRunner::Args& a) {
                      tex ? tex->path() : std::string("(none)")));
 }
 
+void expect_timescale(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 3) r.bad_usage();
+  double want = r.number_arg(a[2], 0, 100);
+  float have = r.engine().time_scale();
+  if (std::abs(have - want) > 1e-4) r.fail(fmt::format("the time scale is {}", have));
+}
+
 void print(ScriptRunner& r, const ScriptRunner::Args& a) {
   if (a.size() != 2) r.bad_usage();
   const std::string& s = a[1].text;
@@ -110,6 +118,8 @@ void print(ScriptRunner& r, const ScriptRunner::Args& a) {
       "expect material", expect_material,
       {{"expect material REF \"NAME\"",
         "the renderer on REF draws the material or main texture NAME (a path or its file name)"}});
+  ScriptRunner::add_command("expect timescale", expect_timescale,
+                            {{"expect timescale X", "the game's time scale is X (within 0.0001)"}});
   ScriptRunner::add_command("print", print,
                             {{"print REF|TYPE.FIELD",
                               "write the object, the value or a list's length to the transcript"}});
