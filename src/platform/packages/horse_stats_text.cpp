@@ -1,5 +1,7 @@
 #include "platform/packages/horse_stats_text.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "platform/core/engine.h"
@@ -12,7 +14,11 @@ void HorseStatsText::bind(ClassBuilder<HorseStatsText>& b) {
   b.field("catalog", &HorseStatsText::catalog)
       .field("source", &HorseStatsText::source)
       .field("indexField", &HorseStatsText::index_field)
-      .field("horseKey", &HorseStatsText::horse_key);
+      .field("horseKey", &HorseStatsText::horse_key)
+      .field("nameText", &HorseStatsText::nameText)
+      .field("topSpeedBar", &HorseStatsText::topSpeedBar)
+      .field("accelerationBar", &HorseStatsText::accelerationBar)
+      .field("handlingBar", &HorseStatsText::handlingBar);
 }
 PRAIRIE_TYPE(HorseStatsText)
 
@@ -36,11 +42,30 @@ std::string HorseStatsText::line(int index) const {
                      h->top_speed, h->acceleration);
 }
 
+HorseStatsText::Bars HorseStatsText::bars(int index) const {
+  const HorseStats* h = catalog ? catalog->at(index) : nullptr;
+  if (!h) return {};
+  float top = 0, acc = 0, brake = 0;
+  for (const HorseStats& o : catalog->horses) {
+    top = std::max(top, o.top_speed);
+    acc = std::max(acc, o.acceleration);
+    brake = std::max(brake, o.brake);
+  }
+  auto share = [](float v, float best) { return best > 0 ? std::clamp(v / best, 0.0f, 1.0f) : 0; };
+  return {share(h->top_speed, top), share(h->acceleration, acc), share(h->brake, brake)};
+}
+
 void HorseStatsText::update() {
   int i = horse_index();
   if (i == shown_) return;
   shown_ = i;
   if (auto* t = game_object().get_component<Text>()) t->set_text_utf8(line(i));
+  const HorseStats* h = catalog ? catalog->at(i) : nullptr;
+  if (Text* t = nameText.get()) t->set_text_utf8(h ? h->name : "");
+  Bars b = bars(i);
+  if (Image* img = topSpeedBar.get()) img->fill_amount = b.top_speed;
+  if (Image* img = accelerationBar.get()) img->fill_amount = b.acceleration;
+  if (Image* img = handlingBar.get()) img->fill_amount = b.handling;
 }
 
 }  // namespace prairie
