@@ -122,7 +122,10 @@ TEST_F(GameStart, EveryRunThatLoggedAnErrorExitsOne) {
   if (fs::exists("/usr/bin/xvfb-run")) {
     ways.push_back({"window",
                     "XDG_CONFIG_HOME=" + (work_ / "config").string() +
-                        " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy",
+                        " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy"
+                        // the display's system libraries keep allocations to the end
+                        " LSAN_OPTIONS=suppressions=" PRAIRIE_CONTENT_DIR
+                        "/../cmake/window_lsan.supp:print_suppressions=0",
                     "/usr/bin/xvfb-run -a -s \"-screen 0 1280x720x24\"", "--windowed " + base});
   }
   for (const Way& w : ways) {
