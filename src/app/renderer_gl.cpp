@@ -165,6 +165,35 @@ bool box_in_view(const glm::mat4& view_proj, glm::vec3 lo, glm::vec3 hi) {
   return true;
 }
 
+// A strip hanging `drop` metres down from the edges of a terrain chunk (its vertices a grid,
+// row by row), so where a coarser neighbour's edge does not meet this one no sky shows through.
+void add_skirt(MeshData& m, float drop) {
+  const size_t n = m.vertices.size();
+  if (n < 4) return;
+  size_t w = 1;
+  while (w < n && m.vertices[w].position.z == m.vertices[0].position.z) ++w;
+  const size_t h = n / w;
+  if (w < 2 || h < 2 || w * h != n) return;
+  auto edge = [&](size_t a, size_t b) {
+    auto base = static_cast<uint32_t>(m.vertices.size());
+    for (size_t k : {a, b}) {
+      MeshVertex v = m.vertices[k];
+      v.position.y -= drop;
+      m.vertices.push_back(v);
+    }
+    m.indices.insert(m.indices.end(),
+                     {uint32_t(a), uint32_t(b), base + 1, uint32_t(a), base + 1, base});
+  };
+  for (size_t i = 0; i + 1 < w; ++i) {
+    edge(i, i + 1);                              // the -z edge
+    edge((h - 1) * w + i, (h - 1) * w + i + 1);  // the +z edge
+  }
+  for (size_t j = 0; j + 1 < h; ++j) {
+    edge(j * w, (j + 1) * w);                  // the -x edge
+    edge(j * w + w - 1, (j + 1) * w + w - 1);  // the +x edge
+  }
+}
+
 // The world bounds of a local box under a transform.
 void world_box(const glm::mat4& m, glm::vec3 lo, glm::vec3 hi, glm::vec3& out_lo,
                glm::vec3& out_hi) {
@@ -433,6 +462,7 @@ void WorldRenderer::gather_terrain(Engine& e, glm::vec3 eye, const glm::mat4& vi
             md.vertices[k] = {tm.positions[k], tm.normals[k],
                               glm::vec2(tm.positions[k].x, tm.positions[k].z), tm.colors[k]};
           md.indices = std::move(tm.indices);
+          add_skirt(md, 1.0f + 0.5f * step * std::max(t->cell().x, t->cell().y));
           c.mesh = upload(md);
           c.step = step;
         }
