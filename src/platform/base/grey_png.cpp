@@ -122,17 +122,10 @@ bool read_grey_png(const std::string& path, GreyImage& out, std::string* error) 
   return decode_grey_png(bytes, out, error);
 }
 
-std::vector<uint8_t> encode_grey16_png(const GreyImage& img) {
-  std::vector<uint8_t> raw;
-  raw.reserve((static_cast<size_t>(img.width) * 2 + 1) * img.height);
-  for (int y = 0; y < img.height; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < img.width; ++x) {
-      uint16_t v = img.samples[static_cast<size_t>(y) * img.width + x];
-      raw.push_back(static_cast<uint8_t>(v >> 8));
-      raw.push_back(static_cast<uint8_t>(v));
-    }
-  }
+namespace {
+// A PNG of rows already filtered (a 0 filter byte, then the row's bytes).
+std::vector<uint8_t> encode_raw_png(int width, int height, uint8_t depth, uint8_t colour,
+                                    const std::vector<uint8_t>& raw) {
   uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> z(zlen);
   compress2(z.data(), &zlen, raw.data(), static_cast<uLong>(raw.size()), 6);
@@ -146,13 +139,39 @@ std::vector<uint8_t> encode_grey16_png(const GreyImage& img) {
     put32(o, static_cast<uint32_t>(crc32(0, &o[start], static_cast<uInt>(data.size() + 4))));
   };
   std::vector<uint8_t> ihdr;
-  put32(ihdr, static_cast<uint32_t>(img.width));
-  put32(ihdr, static_cast<uint32_t>(img.height));
-  ihdr.insert(ihdr.end(), {16, 0, 0, 0, 0});
+  put32(ihdr, static_cast<uint32_t>(width));
+  put32(ihdr, static_cast<uint32_t>(height));
+  ihdr.insert(ihdr.end(), {depth, colour, 0, 0, 0});
   chunk("IHDR", ihdr);
   chunk("IDAT", z);
   chunk("IEND", {});
   return o;
+}
+}  // namespace
+
+std::vector<uint8_t> encode_grey16_png(const GreyImage& img) {
+  std::vector<uint8_t> raw;
+  raw.reserve((static_cast<size_t>(img.width) * 2 + 1) * img.height);
+  for (int y = 0; y < img.height; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < img.width; ++x) {
+      uint16_t v = img.samples[static_cast<size_t>(y) * img.width + x];
+      raw.push_back(static_cast<uint8_t>(v >> 8));
+      raw.push_back(static_cast<uint8_t>(v));
+    }
+  }
+  return encode_raw_png(img.width, img.height, 16, 0, raw);
+}
+
+std::vector<uint8_t> encode_rgb8_png(int width, int height, const std::vector<uint8_t>& rgb) {
+  std::vector<uint8_t> raw;
+  raw.reserve((static_cast<size_t>(width) * 3 + 1) * height);
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    auto row = rgb.begin() + static_cast<std::ptrdiff_t>(y) * width * 3;
+    raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(width) * 3);
+  }
+  return encode_raw_png(width, height, 8, 2, raw);
 }
 
 }  // namespace prairie
