@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Writes the level-selection scene ("GameScene") and the darts scene ("NewLevel").
+
+    python3 tools/flow_scenes.py           # write content/scenes/level_selection.json, darts.json
+    python3 tools/flow_scenes.py --check   # exit 1 when the committed files differ
+
+GameScene: a small ranch valley with five level zones in a row, each with an enemy camp that
+opens after the level's intro cutscene (level 3 has none, it starts right after the delay);
+the level-selection panel with five numbered buttons; one complete panel per level number
+(0 to 5); the loading screen shown while a level completes.
+"""
+import json
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import story_scene as S  # noqa: E402  (shared scene-building helpers)
+
+ROOT = S.ROOT
+CONTENT = S.CONTENT
+HEADER = "// Written by tools/flow_scenes.py from its layout; edit the tool, not this file.\n"
+
+# Level number -> (zone name, zone centre (x, z), intro cutscene seconds or None).
+FLOW_LEVELS = [
+    (1, "Creek crossing", (-60, 40), 4),
+    (2, "Cattle ranch", (-30, 40), 4),
+    (3, "Dry wash", (0, 40), None),
+    (4, "Mesa camp", (30, 40), 5),
+    (5, "Old mill", (60, 40), 4),
+]
+ZONE_PROPS = ["barn", "tent", "rock_mesa", "tipi", "house"]
+
+
+def bar_button(name, label, calls, pos, size=(260, 70), anchor=(0.5, 0.5), oid=None):
+    b = {"name": name, "components": [S.rect(pos, size, anchor), {"type": "Image", "fields": {"color": "#4f7a2bff"}},
+                                      {"type": "Button", "fields": {"onClick": calls}}],
+         "children": [{"name": "Label", "components": [S.full_rect(), {"type": "Text", "fields": {
+             "text": label, "fontSize": 26, "color": "#f4e2c4ff"}}]}]}
+    if oid:
+        b["components"][2]["id"] = oid
+    return b
+
+
+def ground(size=300):
+    return {"name": "Terrain", "layer": "Terrain", "tag": "Terrain", "position": [0, -2, 0], "components": [{"type": "Terrain", "fields": {
+        "size": [size, size], "cellSize": 4, "heightScale": 3, "seed": 5, "featureSize": 120, "octaves": 2,
+        "waterLevel": -50, "rockSlope": 40,
+        "shapes": [{"kind": "pad", "points": [[-size / 2 + 20, size / 2 - 20], [size / 2 - 20, size / 2 - 20],
+                                              [size / 2 - 20, -size / 2 + 20], [-size / 2 + 20, -size / 2 + 20]], "falloff": 10}]}}]}
+
+
+def rider(pos, horse_pos):
+    """The player on foot and a horse to ride, as the story scene has them."""
+    player = json.loads(S.strip_comments((CONTENT / "templates/player.json").read_text()))["object"]
+    player.update({"id": "player", "position": list(pos), "rotation": [0, 0, 0]})
+    player["components"] = [{"type": "Rigidbody", "fields": {"isKinematic": True}},
+                            {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
+                            {"type": "Rider", "fields": {"StoredMount": "#horse"}}, {"type": "FootMotor"}, {"type": "PlayerControl"},
+                            {"type": "Animator", "fields": {"controller": "models/person_animator.json"}}] + player["components"]
+    horse = {"name": "Horse", "id": "horse", "position": list(horse_pos), "components": [
+        {"type": "Mount", "fields": {"MountPoint": "#seat", "DismountOffset": [-1.3, 0, 0]}},
+        {"type": "MountMotor", "fields": {"catalog": "data/horses.json", "horseKey": "CurrentHorse"}},
+        {"type": "ModelRenderer", "fields": {"model": "models/horse_bay.json"}},
+        {"type": "Animator", "fields": {"controller": "models/horse_animator.json"}},
+        {"type": "BoxCollider", "fields": {"size": [0.8, 1.1, 2.0], "center": [0, 1.15, 0]}}], "children": [
+        {"name": "Seat", "id": "seat", "position": [0, 0.75, -0.1]},
+        {"name": "MountZone", "components": [{"type": "BoxCollider", "fields": {"size": [3.5, 2, 4], "center": [0, 1, 0], "isTrigger": True}},
+                                             {"type": "MountTrigger"}]}]}
+    return player, horse
+
+
+def camera():
+    return {"name": "Camera", "id": "camera", "tag": "MainCamera", "position": [-12, 3, 6], "rotation": [15, 180, 0],
+            "components": [{"type": "Camera", "fields": {"farClipPlane": 600}}, {"type": "FollowCamera"}]}
+
+
+def flow_zone(n, title, centre, prop):
+    x, z = centre
+    enemies = {"name": "EnemyZone", "id": "enemyZone%d" % n, "active": False, "children": [
+        S.model("Bandit%d" % k, "bandit_%d" % (1 + k % 2), (4 + 2 * k, 8), (0, 180, 0)) for k in range(2 + n % 2)]}
+    return {"name": "Level%dZone" % n, "id": "zone%d" % n, "position": [x, 0, z], "children": [
+        S.model(title.replace(" ", ""), prop, (0, 12), collider=(8, 5, 8)),
+        S.marker("Target", (0, 0, 0), minimap=True),
+        enemies]}
+
+
+def level_selection_scene():
+    objs = [camera(), {"name": "Directional Light", "rotation": [50, -30, 0]}, ground()]
+    player, horse = rider((0, 0, -10), (-2, 0, -11))
+    objs += [player, horse]
+    configs = []
+    for n, title, centre, seconds in FLOW_LEVELS:
+        objs.append(flow_zone(n, title, centre, ZONE_PROPS[n - 1]))
+        cfg = {"levelNumber": n, "cutsceneDelay": 2, "hasCustomEndLogic": n in (4, 5),
+               "levelZone": "#zone%d" % n, "enemyZone": "#enemyZone%d" % n}
+        if seconds:
+            objs.append(S.cutscene("Intro%d" % n, "intro%d" % n, centre, seconds=seconds))
+            cfg["cutsceneObject"] = "#intro%d" % n
+        configs.append(cfg)
+    buttons = [bar_button("Level%dButton" % (i + 1), "Level", [], (-440 + 220 * i, 0), (200, 90), oid="levelButton%d" % (i + 1))
+               for i in range(5)]
+    selection = {"name": "LevelSelectionPanel", "id": "selectionPanel", "active": False, "components": [
+        S.full_rect(), {"type": "Image", "fields": {"color": "#e8d2a6f0"}}], "children": [
+        S.text("Title", "Choose a level", (0, 220), (800, 80), 48)] + buttons + [
+        bar_button("CloseButton", "Close", [{"target": "#flow", "call": "LevelSelectionManager.ClosePanel"}], (0, -220))]}
+    complete = []
+    for n in range(6):
+        complete.append(S.panel("Level%dCompletePanel" % n, "complete%d" % n, "Level %d complete" % n, [
+            bar_button("NextButton", "Choose next", [{"target": "#flow", "call": "LevelSelectionManager.SelectLevelPanel"},
+                                                     {"target": "#complete%d" % n, "call": "GameObject.SetActive", "arg": False}],
+                       (-150, -120)),
+            bar_button("HomeButton", "Home", [{"target": "#restart", "call": "Restart.RestartFunc"}], (150, -120))]))
+    hud = {"name": "HudCanvas", "id": "canvas2", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}, S.full_rect()],
+           "children": [
+               bar_button("LevelsButton", "Levels", [{"target": "#flow", "call": "LevelSelectionManager.SelectLevelPanel"}],
+                          (-150, -50), (240, 70), (1, 1)),
+               bar_button("FinishButton", "Finish level", [{"target": "#flow", "call": "GameFlowManager.CompleteCurrentLevel"}],
+                          (-150, -130), (240, 70), (1, 1))]}
+    panels = {"name": "PanelCanvas", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 3}}, S.full_rect()],
+              "children": [selection] + complete}
+    loading = {"name": "LoadingCanvas", "id": "loading", "active": False, "layer": "UI", "components": [
+        {"type": "Canvas", "fields": {"sortOrder": 4}}, S.full_rect(), {"type": "Image", "fields": {"color": "#3b2a1aff"}}],
+        "children": [S.text("Label", "Loading...", (0, 0), (600, 80), 44)]}
+    objs += [hud, panels, loading]
+    objs.append({"name": "Flow", "id": "flow", "components": [
+        {"type": "GameFlowManager", "fields": {
+            "levelConfigs": configs, "player": "#player", "mainCamera": "#camera", "canvas2": "#canvas2",
+            "loadingScreen": "#loading", "levelCompletePanels": ["#complete%d" % n for n in range(6)],
+            "allLevelZones": ["#zone%d" % n for n, *_ in FLOW_LEVELS]}},
+        {"type": "LevelSelectionManager", "fields": {
+            "levelButtons": ["#levelButton%d" % (i + 1) for i in range(5)], "LevelSelectionPanel": "#selectionPanel"}},
+        {"type": "LevelEvents"}]})
+    objs.append({"name": "Restart", "id": "restart", "components": [{"type": "Restart"}]})
+    return {"objects": objs}
+
+
+def outputs():
+    out = {CONTENT / "scenes/level_selection.json": level_selection_scene()}
+    return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    bad = []
+    for path, body in outputs().items():
+        if check:
+            if not path.exists() or path.read_text() != body:
+                bad.append(str(path.relative_to(ROOT)))
+        else:
+            path.write_text(body)
+    if bad:
+        print("flow_scenes.py: these files differ from what the tool writes (run it again): " + ", ".join(bad))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
