@@ -188,7 +188,7 @@ def hud():
         controls.append({"name": name, "components": [rect(pos, (84, 60), (0, 0.5)),
                          {"type": "Image", "fields": {"color": "#3b2a1a88"}}, {"type": "ActionButton", "fields": {"action": action}}]})
     canvas1 = {"name": "HudCanvas", "id": "canvas1", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}, full_rect()], "children": [
-        {"name": "Coins", "components": [rect((-120, -40), (200, 50), (1, 1)), {"type": "Text", "id": "hudCoins", "fields": {"text": "0", "fontSize": 30, "color": "#3b2a1aff"}}]},
+        {"name": "Coins", "components": [rect((-120, -240), (200, 50), (1, 1)), {"type": "Text", "id": "hudCoins", "fields": {"text": "0", "fontSize": 30, "color": "#3b2a1aff"}}]},
         {"name": "LevelNumber", "components": [rect((0, -40), (300, 50), (0.5, 1)), {"type": "Text", "id": "hudLevel", "fields": {"text": "1", "fontSize": 30, "color": "#3b2a1aff"}}]},
         button("PauseButton", "Pause", "Paused", (60, -40), (100, 60), (0, 1)),
         button("SkipLevelButton", "Skip level", "Skiplevel", (190, -40), (140, 60), (0, 1)),
@@ -199,9 +199,12 @@ def hud():
         {"name": "MobileInputs", "id": "mobileInputs", "components": [full_rect()], "children": controls}]}
     panels = [
         panel("LevelCompletePanel", "completePanel", "Level complete", [
-            text("Reward", "0", (0, 60), oid="rewardText"),
-            text("Total", "0", (0, 10), oid="totalText"),
-            text("LevelNumber", "1", (0, -40), oid="completeLevel"),
+            text("RewardLabel", "Reward", (-120, 60), (220, 50)),
+            text("Reward", "0", (120, 60), (220, 50), oid="rewardText"),
+            text("TotalLabel", "Coins", (-120, 10), (220, 50)),
+            text("Total", "0", (120, 10), (220, 50), oid="totalText"),
+            text("LevelLabel", "Level", (-120, -40), (220, 50)),
+            text("LevelNumber", "1", (120, -40), (220, 50), oid="completeLevel"),
             button("OkButton", "OK", "LevelCompleteOkBtn", (-130, -150)),
             button("ExtraCoinsButton", "+100 coins", "DoubleReward", (130, -150))]),
         panel("RewardPanel", "rewardPanel", "Reward", [button("CloseButton", "Close", "RewardCross", (0, -150))]),
