@@ -32,5 +32,15 @@ bool is_blank(const RgbaImage& img, int tolerance = 4);
 // How many distinct colours (after dropping the low 3 bits of each channel) the picture has,
 // up to `cap`.
 int colour_count(const RgbaImage& img, int cap = 1000);
+// The same within a region: a model drawn there has many shades, a flat panel or sky few.
+int colour_count(const RgbaImage& img, Region r, int cap = 1000);
+
+// The share (0..1) of the region its most common colour (low 3 bits dropped) covers: near 1
+// for a panel or a loading screen with a line of text, low where a model is drawn.
+double most_common_share(const RgbaImage& img, Region r);
+
+// The share (0..1) of pixels in the region that differ between two pictures of one size by
+// more than `tolerance` in some channel; -1 when the sizes differ.
+double share_differing(const RgbaImage& a, const RgbaImage& b, Region r, int tolerance);
 
 }  // namespace prairie

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/progress_keys.h"
+#include "economy/player_shop_manager.h"
 #include "platform/core/engine.h"
 #include "platform/media/ui.h"
 #include "services/ads_controller.h"
@@ -115,6 +116,8 @@ void ShopManager::Watch200CoinsAd() {
 
 void ShopManager::UnlockReward() {
   apply_grant(currentIndex);
+  // The cowboy in the shop (and the player in play) wears what was just granted.
+  if (PlayerShopManager* look = PlayerShopManager::instance.get()) look->UpdateChanges();
   set_active(InsufficientCurrencyPanel, false);
   if (currentIndex >= 0 && static_cast<size_t>(currentIndex) < RewardButtons.size())
     if (GameObject* button = RewardButtons[static_cast<size_t>(currentIndex)].get())

@@ -1,10 +1,13 @@
 #include "platform/packages/horse_stats_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/media/model.h"
 #include "platform/media/ui.h"
 #include "platform/packages/locomotion.h"
 
@@ -66,6 +69,30 @@ void HorseStatsText::update() {
   if (Image* img = topSpeedBar.get()) img->fill_amount = b.top_speed;
   if (Image* img = accelerationBar.get()) img->fill_amount = b.acceleration;
   if (Image* img = handlingBar.get()) img->fill_amount = b.handling;
+}
+
+void ChosenHorseLook::bind(ClassBuilder<ChosenHorseLook>& b) {
+  b.field("catalog", &ChosenHorseLook::catalog)
+      .field("horseKey", &ChosenHorseLook::horse_key)
+      .field("grazeDegrees", &ChosenHorseLook::grazeDegrees);
+}
+PRAIRIE_TYPE(ChosenHorseLook)
+
+void ChosenHorseLook::start() {
+  int i = engine().store().get_int(horse_key, 0);
+  const HorseStats* h = catalog ? catalog->at(i) : nullptr;
+  if (!h) h = catalog ? catalog->at(0) : nullptr;  // a horse from a later version: the first
+  if (auto* r = game_object().get_component<ModelRenderer>(); r && h && h->model)
+    r->model = h->model;
+}
+
+void ChosenHorseLook::update() {
+  auto* r = game_object().get_component<ModelRenderer>();
+  if (!r) return;
+  time_ += engine().unscaled_delta_time();
+  float bob = 4 * std::sin(time_ * 1.3f);
+  if (PartPose* neck = r->pose("Neck"))
+    neck->turn = glm::angleAxis(glm::radians(grazeDegrees + bob), glm::vec3(1, 0, 0));
 }
 
 }  // namespace prairie

@@ -38,4 +38,19 @@ class HorseStatsText : public Behaviour {
   int shown_ = -2;
 };
 
+// Gives its object's model the look of the horse a store key holds (the one the player rides),
+// from the horse catalogue, its head lowered to graze and bobbing a little.
+class ChosenHorseLook : public Behaviour {
+ public:
+  HorseCatalog* catalog = nullptr;
+  std::string horse_key = "CurrentHorse";
+  float grazeDegrees = 70;  // how far the neck bends down
+  static void bind(ClassBuilder<ChosenHorseLook>& b);
+  void start() override;
+  void update() override;
+
+ private:
+  float time_ = 0;
+};
+
 }  // namespace prairie
