@@ -8,6 +8,12 @@ GameScene: a small ranch valley with five level zones in a row, each with an ene
 opens after the level's intro cutscene (level 3 has none, it starts right after the delay);
 the level-selection panel with five numbered buttons; one complete panel per level number
 (0 to 5); the loading screen shown while a level completes.
+
+NewLevel: the darts scene. Sub-level 0 is the darts range, four targets on stands that a touch
+(or a click) knocks down; the checker wins the level once all four are gone. Sub-levels 1 and
+2 are rides: 1 to the creek, 2 to a camp held by two bandits. Destination entry i serves
+sub-level i + 1. The HUD has the next, restart and home buttons and a "Check" button that
+tests arrival; the restart fades out behind the fade panel.
 """
 import json
 import pathlib
@@ -134,8 +140,88 @@ def level_selection_scene():
     return {"objects": objs}
 
 
+DART_TARGETS = [(-3, 12), (-1, 14), (1, 14), (3, 12)]
+# Sub-level -> (player spawn (x, z), destination (x, z) or None, bandits (x, z)).
+DARTS_LEVELS = [
+    ((0, 0), None, []),
+    ((40, 0), (40, 40), []),
+    ((-40, 0), (-40, 45), [(-43, 48), (-37, 48)]),
+]
+
+
+def dart_target(k, pos):
+    o = S.model("DartTarget%d" % (k + 1), "dart_target", pos, (0, 180, 0),
+                extra=[{"type": "BoxCollider", "fields": {"size": [0.9, 1.7, 0.3], "center": [0, 0.85, 0]}},
+                       {"type": "BottleTarget"}])
+    o["id"] = "dart%d" % (k + 1)
+    return o
+
+
+def darts_scene():
+    objs = [camera(), {"name": "Directional Light", "rotation": [50, -30, 0]}, ground(200)]
+    player, horse = rider((0, 0, 0), (-2, 0, -1))
+    objs += [player, horse]
+    objs.append({"name": "Minimap", "components": [{"type": "RouteGuide", "id": "route", "fields": {"startPoint": "#player"}},
+                                                  {"type": "MinimapHighlighter", "id": "highlighter"}]})
+    spawns, hspawns, dests, enemies = [], [], [], []
+    for i, ((x, z), dest, bandits) in enumerate(DARTS_LEVELS):
+        children = [S.marker("PlayerSpawn", (0, 0, 0), oid="pspawn%d" % i), S.marker("HorseSpawn", (-2, 0, -1), oid="hspawn%d" % i)]
+        spawns.append("#pspawn%d" % i)
+        hspawns.append("#hspawn%d" % i)
+        if i == 0:
+            children += [dart_target(k, p) for k, p in enumerate(DART_TARGETS)]
+        if dest:
+            children.append(S.marker("Destination", (dest[0] - x, 0, dest[1] - z), minimap=True, oid="dest%d" % i))
+            dests.append("#dest%d" % i)
+        names = []
+        for k, (bx, bz) in enumerate(bandits):
+            b = S.model("Bandit%d" % (k + 1), "bandit_%d" % (1 + k % 2), (bx - x, bz - z), (0, 180, 0),
+                        extra=[{"type": "MinimapItem", "fields": {"color": [0.9, 0.2, 0.1, 1]}}])
+            b["id"] = "bandit%d_%d" % (i, k + 1)
+            b["active"] = False
+            children.append(b)
+            names.append("#" + b["id"])
+        enemies.append({"enemies": names})
+        objs.append({"name": "SubLevel%d" % i, "id": "sub%d" % i, "active": False, "position": [x, 0, z], "children": children})
+    hud = {"name": "HudCanvas", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}, S.full_rect()], "children": [
+        bar_button("NextButton", "Next", [{"target": "#levels", "call": "NewLevelManager.OnNextButtonPressed"}], (-150, -50), (240, 70), (1, 1)),
+        bar_button("RestartButton", "Restart", [{"target": "#levels", "call": "NewLevelManager.RestartLevel"}], (-150, -130), (240, 70), (1, 1)),
+        bar_button("HomeButton", "Home", [{"target": "#levels", "call": "NewLevelManager.OnHome"}], (-150, -210), (240, 70), (1, 1)),
+        bar_button("CheckButton", "Check", [{"target": "#levels", "call": "NewLevelManager.CheckIfLevelCompleteByDestinationAndEnemies"}],
+                   (150, -50), (240, 70), (0, 1))]}
+    hud["children"][0]["id"] = "nextButton"
+    hud["children"][1]["id"] = "restartButton"
+    complete = S.panel("LevelCompletePanel", "complete", "Targets down!", [
+        S.text("RewardLabel", "Reward", (-120, 60), (240, 50)), S.text("Reward", "0", (120, 60), (240, 50), oid="rewardText"),
+        S.text("CoinsLabel", "Coins", (-120, 0), (240, 50)), S.text("Coins", "0", (120, 0), (240, 50), oid="coinsText"),
+        S.text("LevelLabel", "Level", (-120, -60), (240, 50)), S.text("Level", "0", (120, -60), (240, 50), oid="levelText")])
+    shop = S.panel("ShopPanel", "shop", "Visit the shop", [], size=(360, 200))
+    shop["components"][0] = S.rect((0, 300), (360, 100))
+    ride_done = S.panel("RideCompletePanel", "rideComplete", "Ride complete", [])
+    fade = {"name": "FadePanel", "id": "fadePanelObject", "active": False, "components": [
+        S.full_rect(), {"type": "Image", "id": "fadePanel", "fields": {"color": "#000000ff"}}]}
+    loading = {"name": "LoadingScreen", "id": "loading", "active": False, "components": [
+        S.full_rect(), {"type": "Image", "fields": {"color": "#3b2a1aff"}}], "children": [S.text("Label", "Loading...", (0, 0), (600, 80), 44)]}
+    panels = {"name": "PanelCanvas", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 3}}, S.full_rect()],
+              "children": [complete, shop, ride_done, fade, loading]}
+    objs += [hud, panels]
+    objs.append({"name": "Levels", "id": "levels", "components": [
+        {"type": "NewLevelManager", "fields": {
+            "nextButton": "#nextButton", "restartButton": "#restartButton", "levelCompletePanel": "#rideComplete",
+            "levels": ["#sub%d" % i for i in range(len(DARTS_LEVELS))], "player": "#player", "horse": "#horse",
+            "playerSpawnPoints": spawns, "horseSpawnPoints": hspawns, "minimapDestinationPoints": dests,
+            "levelEnemies": enemies, "minimapRoutes": "#route", "minimapRenderer": "#highlighter", "dartChecker": "#checker",
+            "levelrewardText": "#rewardText", "TotalGameCoins": "#coinsText", "LevelNumber": "#levelText"}}]})
+    objs.append({"name": "DartChecker", "components": [{"type": "DartChecker", "id": "checker", "fields": {
+        "objectsToCheck": ["#dart%d" % (k + 1) for k in range(len(DART_TARGETS))], "LevelComplete": "#complete", "ShopPanel": "#shop"}}]})
+    objs.append({"name": "Fade", "components": [{"type": "LevelManagerWithFade", "fields": {
+        "fadePanel": "#fadePanel", "loadingScreen": "#loading"}}]})
+    return {"objects": objs}
+
+
 def outputs():
-    out = {CONTENT / "scenes/level_selection.json": level_selection_scene()}
+    out = {CONTENT / "scenes/level_selection.json": level_selection_scene(),
+           CONTENT / "scenes/darts.json": darts_scene()}
     return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
 
 

@@ -1,0 +1,52 @@
+#include "mission/dart_checker.h"
+
+#include "mission/new_level_manager.h"
+#include "platform/core/engine.h"
+#include "platform/sdk/analytics.h"
+#include "services/ads_controller.h"
+
+namespace prairie {
+
+Handle<DartChecker> DartChecker::instance;
+
+void DartChecker::bind(ClassBuilder<DartChecker>& b) {
+  b.static_field("instance", &DartChecker::instance)
+      .field("objectsToCheck", &DartChecker::objectsToCheck)
+      .field("levelCompleted", &DartChecker::levelCompleted)
+      .field("LevelComplete", &DartChecker::LevelComplete)
+      .field("ShopPanel", &DartChecker::ShopPanel)
+      .field("particles", &DartChecker::particles)
+      .op("CompleteDarts", &DartChecker::CompleteDarts)
+      .sequence("CheckObjects", &DartChecker::CheckObjects);
+}
+PRAIRIE_TYPE(DartChecker)
+
+void DartChecker::awake() {
+  instance = Handle<DartChecker>(this);
+}
+
+void DartChecker::start() {
+  start_sequence(&DartChecker::CheckObjects);
+}
+
+Task DartChecker::CheckObjects() {
+  for (;;) {
+    if (levelCompleted) co_return;
+    for (size_t i = objectsToCheck.size(); i-- > 0;)
+      if (!objectsToCheck[i]) objectsToCheck.erase(objectsToCheck.begin() + static_cast<long>(i));
+    if (objectsToCheck.empty()) break;
+    co_await wait(kCheckEvery);
+  }
+  CompleteDarts();
+}
+
+void DartChecker::CompleteDarts() {
+  set_active(ShopPanel, true);
+  set_active(LevelComplete, true);
+  if (NewLevelManager* manager = NewLevelManager::Instance.get()) manager->LevelReward();
+  AdsController* ads = AdsController::Instance();
+  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
+  Analytics::get().log_event("Level_6_completed");
+}
+
+}  // namespace prairie
