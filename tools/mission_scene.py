@@ -220,6 +220,11 @@ def level2():
         {"name": "HostageTrigger", "id": "bombHostageTrigger", "active": False, "position": at(x, z + 3), "components": [
             {"type": "CapsuleCollider", "fields": {"radius": 3, "height": 4, "center": [0, 2, 0], "isTrigger": True}},
             {"type": "Hostage", "fields": {"ProgressBar": "#progressBar", "Trigger3": "#bombHostageTrigger", "ishostage3": True}}]},
+        # A stray steer wanders the bomb site: an animal walking onto the bomb sets it off safely too.
+        {"name": "StrayCattle", "tag": "Animal", "position": at(x + 25, z - 15), "components": [
+            {"type": "Rigidbody", "fields": {"isKinematic": True}},
+            {"type": "BoxCollider", "fields": {"size": [0.9, 1.4, 2.2], "center": [0, 0.7, 0]}},
+            {"type": "ModelRenderer", "fields": {"model": "models/cattle.json"}}]},
         marker("Guard1", at(x - 12, z + 10), oid="guard1"), marker("Guard2", at(x + 12, z + 10), oid="guard2"),
         marker("BarrelSpot1", at(x - 5, z - 4), oid="barrelSpot1"), marker("BarrelSpot2", at(x + 5, z - 4), oid="barrelSpot2"),
         {"name": "Hud", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 2}}, full_rect()], "children": [

@@ -171,7 +171,7 @@ void HoldDefuseButton::update() {
   if (!isHolding || !currentBomb) return;
   currentHold += engine().delta_time();
   if (Text* t = progressText.get()) t->set_text_utf8("Defusing bomb...");
-  if (currentHold >= holdTime) Defuse();
+  if (currentHold >= holdTime - kHoldSlack) Defuse();
 }
 
 void HoldDefuseButton::Defuse() {

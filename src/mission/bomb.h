@@ -52,6 +52,9 @@ class HoldDefuseButton : public Behaviour {
   Handle<GameObject> ProgressBar, BombInfoPanel;
   Handle<Text> progressText;
   float holdTime = 2;
+  // Frame times summed in floats fall a hair short of a whole hold (120 frames of 1/60 s make
+  // 1.99999 s), so a hold that lasted holdTime to within this counts as complete.
+  static constexpr float kHoldSlack = 1e-4f;
 
   static void bind(ClassBuilder<HoldDefuseButton>& b);
   void on_ui_pointer_down() override;

@@ -175,7 +175,7 @@ void HoldRescueButton::update() {
   if (!isHolding || !hostage) return;
   currentHold += engine().delta_time();
   if (Text* t = progressText.get()) t->set_text_utf8("Untying hostage...");
-  if (currentHold < holdTime) return;
+  if (currentHold < holdTime - kHoldSlack) return;
   isHolding = false;
   currentHold = 0;
   if (Text* t = progressText.get()) t->clear();

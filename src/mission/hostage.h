@@ -51,6 +51,9 @@ class HoldRescueButton : public Behaviour {
   Handle<GameObject> ProgressBar, InfoPanel;
   Handle<Text> progressText;
   float holdTime = 5;
+  // Frame times summed in floats fall a hair short of a whole hold (120 frames of 1/60 s make
+  // 1.99999 s), so a hold that lasted holdTime to within this counts as complete.
+  static constexpr float kHoldSlack = 1e-4f;
 
   static void bind(ClassBuilder<HoldRescueButton>& b);
   void on_ui_pointer_down() override;
