@@ -145,7 +145,8 @@ void main() {
 )";
 
 constexpr int kShadowSize = 2048;
-constexpr int kChunkCells = 64;  // terrain cells a side of one drawn chunk
+constexpr int kPictureW = 256, kPictureH = 192;  // a model picture's pixels
+constexpr int kChunkCells = 64;                  // terrain cells a side of one drawn chunk
 
 // False when the box is wholly outside one side of the view.
 bool box_in_view(const glm::mat4& view_proj, glm::vec3 lo, glm::vec3 hi) {
@@ -286,6 +287,9 @@ WorldRenderer::~WorldRenderer() {
   if (sky_vao_) gl::DeleteVertexArrays(1, &sky_vao_);
   if (shadow_fbo_) gl::DeleteFramebuffers(1, &shadow_fbo_);
   if (shadow_tex_) gl::DeleteTextures(1, &shadow_tex_);
+  for (auto& [k, tex] : pictures_) gl::DeleteTextures(1, &tex);
+  if (picture_fbo_) gl::DeleteFramebuffers(1, &picture_fbo_);
+  if (picture_depth_) gl::DeleteTextures(1, &picture_depth_);
   for (Program* p : {&lit_, &depth_, &sky_})
     if (p->id) gl::DeleteProgram(p->id);
 }
@@ -715,6 +719,142 @@ int WorldRenderer::draw(Engine& e, int width, int height, bool show_colliders) {
   gl::UseProgram(0);
   gl::Disable(GL_DEPTH_TEST);
   return drawn;
+}
+
+void WorldRenderer::draw_model_pictures(Engine& e) {
+  for (ModelPicture* p : e.find_all<ModelPicture>())
+    if (!p->rendered && p->model && p->is_active_and_enabled()) p->rendered = model_picture(*p);
+}
+
+// The model (or the part and what hangs below it) at rest, fitted into the picture with an
+// even margin, seen without perspective so a thumbnail shows the whole shape.
+unsigned WorldRenderer::model_picture(const ModelPicture& p) {
+  const Model& model = *p.model;
+  PictureKey key{&model, p.texture, p.material, p.part, p.yaw, p.pitch};
+  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
+  const int root = p.part.empty() ? -1 : model.part_index(p.part);
+  if (!p.part.empty() && root < 0) {
+    warn_log("ModelPicture: " + model.path() + " has no part '" + p.part + "'");
+    return pictures_[key] = 0;
+  }
+  // Rest transforms, and which parts belong in the picture.
+  std::vector<glm::mat4> xf(model.parts.size());
+  std::vector<uint8_t> in(model.parts.size(), 0);
+  for (size_t i = 0; i < model.parts.size(); ++i) {
+    const ModelPart& part = model.parts[i];
+    glm::mat4 local = glm::translate(glm::mat4(1), part.position) * glm::mat4_cast(part.rotation) *
+                      glm::scale(glm::mat4(1), part.scale);
+    int parent = model.parent_of(i);
+    xf[i] = parent >= 0 ? xf[static_cast<size_t>(parent)] * local : local;
+    in[i] =
+        root < 0 || static_cast<int>(i) == root || (parent >= 0 && in[static_cast<size_t>(parent)]);
+  }
+  glm::mat4 turn = glm::rotate(glm::mat4(1), glm::radians(p.pitch), glm::vec3(1, 0, 0)) *
+                   glm::rotate(glm::mat4(1), glm::radians(p.yaw), glm::vec3(0, 1, 0));
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (size_t i = 0; i < model.parts.size(); ++i) {
+    if (!in[i]) continue;
+    for (const glm::vec3& v : model.mesh(i).positions) {
+      glm::vec3 q(turn * xf[i] * glm::vec4(v, 1));
+      lo = glm::min(lo, q);
+      hi = glm::max(hi, q);
+    }
+  }
+  if (lo.x > hi.x) return pictures_[key] = 0;
+  glm::vec3 mid = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f * 1.12f;
+  const float aspect = float(kPictureW) / float(kPictureH);
+  float hx = std::max(half.x, half.y * aspect), hy = hx / aspect;
+  float depth = std::max(glm::length(half), 0.01f) * 2;
+  // Looking from +z at the model, as the menu camera looks at a horse facing it.
+  glm::mat4 view = glm::translate(glm::mat4(1), glm::vec3(0, 0, -depth)) *
+                   glm::scale(glm::mat4(1), glm::vec3(-1, 1, -1)) *  // half a turn: facing +z
+                   glm::translate(glm::mat4(1), -mid) * turn;
+  glm::mat4 proj = glm::ortho(-hx, hx, -hy, hy, 0.0f, depth * 2);
+  glm::mat4 view_proj = proj * view;
+  glm::vec3 eye(glm::inverse(view) * glm::vec4(0, 0, 0, 1));
+
+  unsigned tex = 0;
+  gl::GenTextures(1, &tex);
+  gl::BindTexture(GL_TEXTURE_2D, tex);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPictureW, kPictureH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (!picture_fbo_) {
+    gl::GenTextures(1, &picture_depth_);
+    gl::BindTexture(GL_TEXTURE_2D, picture_depth_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kPictureW, kPictureH, 0,
+                   GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl::GenFramebuffers(1, &picture_fbo_);
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, picture_fbo_);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, picture_depth_, 0);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::DeleteTextures(1, &tex);
+    warn_log("ModelPicture: the driver cannot draw pictures of models; " + model.path() +
+             " is left out");
+    return pictures_[key] = 0;
+  }
+  gl::Viewport(0, 0, kPictureW, kPictureH);
+  gl::ClearColor(0, 0, 0, 0);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthMask(GL_TRUE);
+  gl::UseProgram(lit_.id);
+  const glm::mat4 none(1);
+  const glm::vec3 light_dir = glm::normalize(glm::vec3(0.4f, -0.6f, -0.7f));
+  const glm::vec3 light_color(0.85f, 0.8f, 0.72f), sky(0.55f, 0.55f, 0.6f),
+      ground(0.35f, 0.32f, 0.28f);
+  gl::UniformMatrix4fv(uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
+  gl::UniformMatrix4fv(uniform("u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(none));
+  gl::Uniform3fv(uniform("u_light_dir"), 1, glm::value_ptr(light_dir));
+  gl::Uniform3fv(uniform("u_light_color"), 1, glm::value_ptr(light_color));
+  gl::Uniform3fv(uniform("u_sky_ambient"), 1, glm::value_ptr(sky));
+  gl::Uniform3fv(uniform("u_ground_ambient"), 1, glm::value_ptr(ground));
+  gl::Uniform3fv(uniform("u_eye"), 1, glm::value_ptr(eye));
+  gl::Uniform3fv(uniform("u_fog_color"), 1, glm::value_ptr(sky));
+  gl::Uniform1f(uniform("u_fog_density"), 0);
+  gl::Uniform1f(uniform("u_far"), 1);
+  gl::Uniform1i(uniform("u_shadowed"), 0);
+  gl::Uniform1i(uniform("u_lit"), 1);
+  gl::Uniform1i(uniform("u_tex"), 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  const std::vector<GpuMesh>& meshes = gpu_model(model);
+  const Material* dressed = root >= 0 ? model.parts[static_cast<size_t>(root)].material : nullptr;
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    if (!in[i] || meshes[i].count == 0) continue;
+    const Material* mat = p.material ? p.material : model.parts[i].material;
+    glm::vec4 color = model.parts[i].color * (mat ? mat->color : glm::vec4(1));
+    const Asset* picture = mat ? mat->mainTexture : nullptr;
+    // The texture dresses the parts that wear the pictured part's material (a waistcoat the
+    // body, not the hat on it).
+    if (p.texture && mat && mat->mainTexture && (!dressed || model.parts[i].material == dressed))
+      picture = p.texture;
+    glm::mat3 nm = glm::inverseTranspose(glm::mat3(xf[i]));
+    glm::vec2 off = mat ? mat->mainTextureOffset : glm::vec2(0);
+    glm::vec2 sc = mat ? mat->mainTextureScale : glm::vec2(1);
+    gl::UniformMatrix4fv(uniform("u_model"), 1, GL_FALSE, glm::value_ptr(xf[i]));
+    gl::UniformMatrix3fv(uniform("u_normal_mat"), 1, GL_FALSE, glm::value_ptr(nm));
+    gl::Uniform4fv(uniform("u_color"), 1, glm::value_ptr(color));
+    gl::Uniform2fv(uniform("u_uv_offset"), 1, glm::value_ptr(off));
+    gl::Uniform2fv(uniform("u_uv_scale"), 1, glm::value_ptr(sc));
+    gl::BindTexture(GL_TEXTURE_2D, textures_.get(picture));
+    gl::BindVertexArray(meshes[i].vao);
+    gl::DrawElements(GL_TRIANGLES, meshes[i].count, GL_UNSIGNED_INT, nullptr);
+  }
+  gl::BindVertexArray(0);
+  gl::UseProgram(0);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::DrawBuffer(GL_BACK);
+  return pictures_[key] = tex;
 }
 
 }  // namespace prairie

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -20,6 +21,7 @@ class Engine;
 class Material;
 class Mesh;
 class Model;
+class ModelPicture;
 
 class WorldRenderer {
  public:
@@ -34,6 +36,9 @@ class WorldRenderer {
   // of meshes drawn.
   int draw(Engine& e, int width, int height, bool show_colliders);
   TextureCache& textures() { return textures_; }
+  // Draws the pictures of the scene's ModelPictures not drawn yet (each look once a window,
+  // kept for the next scene that shows it); call outside draw().
+  void draw_model_pictures(Engine& e);
 
  private:
   struct GpuMesh {
@@ -59,6 +64,7 @@ class WorldRenderer {
   void draw_sky(const glm::mat4& view_proj, glm::vec3 zenith, glm::vec3 horizon, glm::vec3 sun);
   void draw_navmesh(Engine& e);
   bool ensure_shadow_map();
+  unsigned model_picture(const ModelPicture& p);
 
   struct Program {
     unsigned id = 0;
@@ -92,6 +98,17 @@ class WorldRenderer {
   GpuMesh navmesh_;
   std::vector<float> navmesh_key_;  // the triangles uploaded, to notice a rebuilt mesh
   TextureCache textures_;
+  struct PictureKey {
+    const void *model, *texture, *material;
+    std::string part;
+    float yaw, pitch;
+    bool operator<(const PictureKey& o) const {
+      return std::tie(model, texture, material, part, yaw, pitch) <
+             std::tie(o.model, o.texture, o.material, o.part, o.yaw, o.pitch);
+    }
+  };
+  std::map<PictureKey, unsigned> pictures_;
+  unsigned picture_fbo_ = 0, picture_depth_ = 0;
 };
 
 }  // namespace prairie

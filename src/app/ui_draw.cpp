@@ -8,6 +8,7 @@
 
 #include "app/gl_textures.h"
 #include "platform/core/engine.h"
+#include "platform/media/model.h"
 #include "platform/media/ui.h"
 
 namespace prairie {
@@ -251,7 +252,12 @@ void UiDraw::frame(Engine& e, glm::vec2 screen, const Pointer& p,
       glm::vec2 mx{n.rect.min.x + n.rect.size().x * fill, n.rect.max.y};
       ImVec2 q[4];
       corners(layout_, n, n.rect.min, mx, q);
-      if (img->sprite) {
+      const auto* picture = g.get_component<ModelPicture>();
+      if (picture && picture->rendered) {
+        auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(picture->rendered));
+        dl->AddImageQuad(id, q[0], q[1], q[2], q[3], ImVec2(0, 1), ImVec2(fill, 1), ImVec2(fill, 0),
+                         ImVec2(0, 0), to_u32(c));
+      } else if (img->sprite) {
         auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(textures.get(img->sprite)));
         dl->AddImageQuad(id, q[0], q[1], q[2], q[3], ImVec2(0, 1), ImVec2(fill, 1), ImVec2(fill, 0),
                          ImVec2(0, 0), to_u32(c));

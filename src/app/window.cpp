@@ -374,6 +374,7 @@ void Client::present(Engine& e, bool interactive) {
   SDL_GL_GetDrawableSize(window_, &w, &h);
   ImGuiIO& io = ImGui::GetIO();
 
+  world_.draw_model_pictures(e);
   world_.draw(e, w, h, show_colliders_);
   bool covered = panels_.service_overlays(e, io.DisplaySize.x, io.DisplaySize.y);
   // The game's interface goes under the service overlays, which ImGui windows draw on top.

@@ -337,6 +337,16 @@ void ModelRenderer::bind(ClassBuilder<ModelRenderer>& b) {
 }
 PRAIRIE_TYPE(ModelRenderer)
 
+void ModelPicture::bind(ClassBuilder<ModelPicture>& b) {
+  b.field("model", &ModelPicture::model)
+      .field("part", &ModelPicture::part)
+      .field("texture", &ModelPicture::texture)
+      .field("material", &ModelPicture::material)
+      .field("yaw", &ModelPicture::yaw)
+      .field("pitch", &ModelPicture::pitch);
+}
+PRAIRIE_TYPE(ModelPicture)
+
 void ModelRenderer::fit_poses() {
   if (posed_for_ == model && model && poses_.size() == model->parts.size()) return;
   posed_for_ = model;

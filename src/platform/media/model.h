@@ -142,4 +142,21 @@ class ModelRenderer : public Component {
   const Model* posed_for_ = nullptr;
 };
 
+// A picture of a model, or of one part with the parts below it, shown by its object's Image in
+// place of the sprite: the window draws it once, when it first shows the Image, lit from the
+// front-left on a clear ground, seen turned by `yaw` and tipped by `pitch` (degrees). A
+// texture or material given here dresses every part in it, as an outfit item would.
+//   {"type": "ModelPicture", "fields": {"model": "models/cowboy.json", "part": "Hat",
+//                                        "texture": "textures/player_body_7_black_hat.png"}}
+class ModelPicture : public Component {
+ public:
+  Model* model = nullptr;
+  std::string part;  // empty: the whole model
+  Texture* texture = nullptr;
+  Material* material = nullptr;
+  float yaw = 30, pitch = 15;
+  unsigned rendered = 0;  // the window's GPU copy of the picture; 0 until drawn
+  static void bind(ClassBuilder<ModelPicture>& b);
+};
+
 }  // namespace prairie
