@@ -5,6 +5,11 @@
 file(REMOVE_RECURSE ${WORK})
 set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
 set(ENV{SDL_AUDIODRIVER} dummy)
+# The loading shot needs a bake: an empty navigation cache of its own. The others share the
+# user's, as every run does.
+if(SHOT STREQUAL "loading")
+  set(ENV{XDG_CACHE_HOME} ${WORK}/cache)
+endif()
 # For sanitizer builds: leaks of system libraries the window pulls in are not ours.
 set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
 # Comment lines start with "# "; colour lines start with "#rrggbb".

@@ -26,6 +26,7 @@
 #include "app/frame_clock.h"
 #include "app/gl_api.h"
 #include "app/key_bindings.h"
+#include "app/loading_frame.h"
 #include "app/minimap_draw.h"
 #include "app/minimap_view.h"
 #include "app/options.h"
@@ -39,6 +40,7 @@
 #include "platform/automation/automation.h"
 #include "platform/core/engine.h"
 #include "platform/media/audio.h"
+#include "platform/world/navigation.h"
 
 namespace prairie {
 
@@ -119,6 +121,7 @@ class Client : public WindowScriptHost {
   void release_all_keys(Engine& e);
   // Draws one frame of the window; false once the window should close.
   void present(Engine& e, bool interactive);
+  void loading_frame(Engine& e, float progress);
   void save_settings();
   void apply_display();
   bool screenshot_due(Engine& e) const {
@@ -158,6 +161,8 @@ class Client : public WindowScriptHost {
   Clock::time_point frame_end_ = Clock::now();  // of the last frame, after its wait
   double frame_end_cpu_ = cpu_ms_now();
   bool had_frame_ = false;
+  bool in_present_ = false;
+  Clock::time_point loading_drawn_ = Clock::now();  // the last loading frame, or the bake's start
 };
 
 bool Client::init(std::string* error) {
@@ -175,9 +180,12 @@ bool Client::init(std::string* error) {
   io.IniFilename = nullptr;  // the window keeps no layout file of its own
   ImGui::StyleColorsDark();
   if (std::filesystem::exists(kFontPath)) {
-    io.Fonts->AddFontFromFileTTF(kFontPath, 18);  // panels
+    // Latin text with the typographic dashes, quotes and ellipsis.
+    static const ImWchar kGlyphs[] = {0x0020, 0x00ff, 0x2010, 0x205e, 0};
+    io.Fonts->AddFontFromFileTTF(kFontPath, 18, nullptr, kGlyphs);  // panels
     for (float size : {13.0f, 18.0f, 24.0f, 32.0f, 44.0f, 60.0f, 80.0f, 100.0f})
-      fonts_.baked.emplace_back(size, io.Fonts->AddFontFromFileTTF(kFontPath, size));
+      fonts_.baked.emplace_back(size,
+                                io.Fonts->AddFontFromFileTTF(kFontPath, size, nullptr, kGlyphs));
   } else {
     spdlog::warn("no interface font at {}; using the built-in one", kFontPath);
     io.Fonts->AddFontDefault();
@@ -365,6 +373,7 @@ void Client::take_screenshot(int w, int h) {
 }
 
 void Client::present(Engine& e, bool interactive) {
+  in_present_ = true;
   auto t0 = Clock::now();
   audio_.update(e);
   ImGui_ImplOpenGL3_NewFrame();
@@ -428,12 +437,43 @@ void Client::present(Engine& e, bool interactive) {
   had_frame_ = true;
   frame_end_ = end;
   frame_end_cpu_ = cpu;
+  in_present_ = false;
+}
+
+// Heard as each tile of a cold navigation bake is done, while the scene loads and nothing
+// else is drawn: the loading frame at most every 50 ms (none for a quicker bake), with the
+// events read so the desktop does not take the window for hung.
+void Client::loading_frame(Engine& e, float progress) {
+  auto now = Clock::now();
+  if (progress <= 0) {
+    loading_drawn_ = now;
+    return;
+  }
+  if (progress >= 1 || in_present_ || now - loading_drawn_ < std::chrono::milliseconds(50)) return;
+  loading_drawn_ = now;
+  handle_events(e, false);
+  edges_.clear();  // a click on the loading frame presses nothing in the scene it loads
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  ImGuiIO& io = ImGui::GetIO();
+  draw_loading_frame(ImGui::GetBackgroundDrawList(), fonts_, io.DisplaySize.x, io.DisplaySize.y,
+                     progress);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (screenshot_due(e)) take_screenshot(w, h);
+  SDL_GL_SwapWindow(window_);
 }
 
 int Client::play(Engine& e) {
   frame_end_ = Clock::now();
   frame_end_cpu_ = cpu_ms_now();
   AudioListener::set_volume(settings_.volume);
+  // The engine goes before this client does, and its listener with it.
+  if (auto* nav = e.system<NavigationSystem>())
+    nav->set_progress_listener([this, &e](float p) { loading_frame(e, p); });
   if (auto* as = e.system<AudioSystem>())
     as->set_output([this](const PlayedSound& s) { audio_.play(s); });
 
