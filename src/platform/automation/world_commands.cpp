@@ -80,6 +80,12 @@ void expect_vibrations(ScriptRunner& r, const ScriptRunner::Args& a) {
   if (have != want) r.fail(fmt::format("found {}", have));
 }
 
+void expect_gone(ScriptRunner& r, const ScriptRunner::Args& a) {
+  if (a.size() != 3 || a[2].text.empty() || a[2].text[0] != '/') r.bad_usage();
+  if (GameObject* g = r.engine().find(a[2].text))
+    r.fail(fmt::format("found it, {}", g->active_in_hierarchy() ? "active" : "inactive"));
+}
+
 void expect_near(ScriptRunner& r, const ScriptRunner::Args& a) {
   if (a.size() != 5) r.bad_usage();
   float d = number(r, a[4]);
@@ -104,6 +110,9 @@ void expect_near(ScriptRunner& r, const ScriptRunner::Args& a) {
   ScriptRunner::add_command(
       "net", net, {{"net on|off", "the device's network reachability (may come before the scene)"}},
       kPre);
+  ScriptRunner::add_command(
+      "expect gone", expect_gone,
+      {{"expect gone /PATH", "no object at the path (destroyed, or never there)"}});
   ScriptRunner::add_command("expect vibrations", expect_vibrations,
                             {{"expect vibrations N", "the device vibrated N times since start"}},
                             kPre);
