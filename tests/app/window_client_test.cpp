@@ -180,6 +180,21 @@ TEST(PixelCheck, FindsAPanelsColourInItsRegionAndTellsBlankPictures) {
       << "within tolerance";
   EXPECT_EQ(colour_count(img), 2);
 
+  // A model's shades against a flat panel; a change shows as a differing share.
+  EXPECT_EQ(colour_count(img, {0.25, 0.2, 0.75, 0.8}), 1);
+  EXPECT_DOUBLE_EQ(most_common_share(img, {0.25, 0.2, 0.75, 0.8}), 1.0);
+  EXPECT_NEAR(most_common_share(img, {0, 0, 1, 1}), 0.7, 1e-9) << "the black around it";
+  RgbaImage other = img;
+  for (int x = 0; x < 50; ++x) other.pixels[(20 * 100 + x) * 4] = static_cast<uint8_t>(x * 5);
+  EXPECT_EQ(colour_count(other, {0, 0.4, 0.5, 0.42}), 32) << "the ramp, low bits dropped";
+  EXPECT_LT(most_common_share(other, {0, 0.4, 0.5, 0.42}), 0.1);
+  EXPECT_NEAR(share_differing(img, other, {0, 0.4, 0.5, 0.42}, 6), 46.0 / 50, 1e-9)
+      << "the steps nearest black and the panel's red are within tolerance";
+  EXPECT_DOUBLE_EQ(share_differing(img, other, {0, 0, 1, 0.3}, 6), 0.0);
+  RgbaImage small = img;
+  small.width = 50;
+  EXPECT_EQ(share_differing(img, small, {0, 0, 1, 1}, 6), -1) << "pictures of two sizes";
+
   EXPECT_FALSE(parse_hex_rgb("#f3e3c"));
   EXPECT_FALSE(parse_hex_rgb("#f3e3cg"));
   EXPECT_TRUE(parse_hex_rgb("f3e3c3ff"));
