@@ -175,7 +175,7 @@ def level0():
         model("Wagon", "wagon", at(x + 16, z + 8), (0, 30, 0)),
         {"name": "Hud", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 2}}, full_rect()], "children": [
             {"name": "RescueButton", "id": "rescueButton", "components": [
-                rect((-160, 230), (200, 70), (1, 0)), {"type": "Image", "fields": {"color": "#2b5f7aff"}},
+                rect((-380, 260), (200, 70), (1, 0)), {"type": "Image", "fields": {"color": "#2b5f7aff"}},
                 {"type": "HoldRescueButton", "fields": {"ProgressBar": "#progressBar", "InfoPanel": "#infoPanel",
                                                         "progressText": "#progressText", "currentHostage": "#hostageTrigger3H"}}],
              "children": [{"name": "Label", "components": [full_rect(), {"type": "Text", "fields": {
@@ -229,7 +229,7 @@ def level2():
         marker("BarrelSpot1", at(x - 5, z - 4), oid="barrelSpot1"), marker("BarrelSpot2", at(x + 5, z - 4), oid="barrelSpot2"),
         {"name": "Hud", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 2}}, full_rect()], "children": [
             {"name": "DefuseButton", "id": "defuseButton", "components": [
-                rect((-160, 230), (200, 70), (1, 0)), {"type": "Image", "fields": {"color": "#7a2b2bff"}},
+                rect((-380, 260), (200, 70), (1, 0)), {"type": "Image", "fields": {"color": "#7a2b2bff"}},
                 {"type": "HoldDefuseButton", "fields": {"ProgressBar": "#progressBar", "BombInfoPanel": "#infoPanel",
                                                         "progressText": "#progressText", "currentBomb": "#bombB"}}],
              "children": [{"name": "Label", "components": [full_rect(), {"type": "Text", "fields": {
@@ -292,7 +292,7 @@ def hud():
                          {"type": "Image", "fields": {"color": "#3b2a1a88"}}, {"type": "ActionButton", "fields": {"action": action}}]})
     canvas1 = {"name": "HudCanvas", "id": "canvas1", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}, full_rect()], "children": [
         {"name": "Coins", "components": [rect((-120, -40), (200, 50), (1, 1)), {"type": "Text", "id": "hudCoins", "fields": {"text": "0", "fontSize": 30, "color": "#3b2a1aff"}}]},
-        {"name": "LevelNumber", "components": [rect((0, -40), (300, 50), (0.5, 1)), {"type": "Text", "id": "hudLevel", "fields": {"text": "4", "fontSize": 30, "color": "#3b2a1aff"}}]},
+        {"name": "LevelNumber", "components": [rect((-170, -90), (80, 50), (0.5, 1)), {"type": "Text", "id": "hudLevel", "fields": {"text": "4", "fontSize": 30, "color": "#3b2a1aff"}}]},
         {"name": "Timer", "id": "timer", "active": False, "components": [rect((0, -90), (200, 50), (0.5, 1)), {"type": "Image", "fields": {"color": "#3b2a1a88"}}],
          "children": [{"name": "Time", "components": [full_rect(), {"type": "Text", "id": "timerText", "fields": {"text": "00:00", "fontSize": 30, "color": "#f4e2c4ff"}}]}]},
         base_button("PauseButton", "Pause", "OpenPausePanel", (60, -40), size=(100, 60), anchor=(0, 1)),

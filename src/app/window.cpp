@@ -31,6 +31,7 @@
 #include "app/minimap_view.h"
 #include "app/options.h"
 #include "app/png_codec.h"
+#include "app/rain_draw.h"
 #include "app/renderer_gl.h"
 #include "app/touch_controls.h"
 #include "app/ui_draw.h"
@@ -40,6 +41,7 @@
 #include "platform/automation/automation.h"
 #include "platform/core/engine.h"
 #include "platform/media/audio.h"
+#include "platform/packages/rain_effect.h"
 #include "platform/world/navigation.h"
 
 namespace prairie {
@@ -385,6 +387,13 @@ void Client::present(Engine& e, bool interactive) {
 
   world_.draw_model_pictures(e);
   world_.draw(e, w, h, show_colliders_);
+  // Rain lies over the camera's picture and under the interface.
+  for (RainEffect* rain : e.find_all<RainEffect>())
+    if (rain->raining()) {
+      draw_rain(ImGui::GetBackgroundDrawList(), *rain, io.DisplaySize.x, io.DisplaySize.y,
+                e.real_time());
+      break;
+    }
   bool covered = panels_.service_overlays(e, io.DisplaySize.x, io.DisplaySize.y);
   // The game's interface goes under the service overlays, which ImGui windows draw on top.
   UiDraw::Pointer p = covered ? UiDraw::Pointer{} : pointer_;
