@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "mission/bomb.h"
 #include "mission/hostage.h"
 #include "mission/level_handler.h"
@@ -161,6 +163,35 @@ TEST(ObjectiveTest, TypesOneUnitPerStepAndARequestRestartsTheTyping) {
   typer->ShowObjectiveForLevel(1);
   m.play(0.02);
   EXPECT_EQ(text->utf8(), "") << "an empty objective clears the text";
+}
+
+TEST(ObjectiveTest, TheStoryTwinTypesTheStoryControllersTextByTheStoredLevelNumber) {
+  MissionBits m(0);
+  m.e.store().set_int("LevelNumber", 1);
+  // The story controller as the story scene holds it, found by name: this twin needs nothing
+  // of the story's code. Left switched off, so only its texts take part.
+  const TypeInfo* story = TypeRegistry::get().find("LevelManager");
+  ASSERT_NE(story, nullptr);
+  GameObject* holder = m.e.create_object("Story");
+  holder->set_active(false);
+  Component* lm = holder->add_component(*story);
+  const FieldInfo* texts = story->find_field("LevelcompleteDescription");
+  ASSERT_NE(texts, nullptr);
+  LoadContext ctx;
+  texts->load(story->cast(lm), nlohmann::json::array({"Clear the saloon", "Visit the sheriff"}),
+              ctx, "/LevelcompleteDescription");
+  ctx.resolve_all();
+  GameObject* panel = m.e.create_object("Objective");
+  panel->set_active(false);
+  auto* text = panel->add_component<Text>();
+  auto* twin = panel->add_component<ObjectiveManager>();
+  twin->objectiveText = Handle<Text>(text);
+  panel->set_active(true);
+  m.play(1);
+  EXPECT_EQ(text->utf8(), "Visit the sheriff");
+  twin->ShowObjectiveForLevel(2);
+  m.play(2);
+  EXPECT_EQ(text->utf8(), "Complete the mission!");
 }
 
 TEST(ObjectiveTest, IntroPanelPausesTheGameAndStillClosesAfterItsDelay) {
