@@ -218,6 +218,7 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
       .op("rateusbtn", &LevelManager::rateusbtn)
       .op("RewardedAdShow", &LevelManager::RewardedAdShow)
       .op("level15started", &LevelManager::level15started);
+  bind_events(b);
 }
 PRAIRIE_TYPE(LevelManager)
 

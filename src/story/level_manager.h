@@ -152,7 +152,8 @@ class LevelManager : public Behaviour {
   static Handle<LevelManager> Instance;
 
   static void bind(ClassBuilder<LevelManager>& b);
-  void awake() override;  // creation
+  static void bind_events(ClassBuilder<LevelManager>& b);  // level_manager_events.cpp
+  void awake() override;                                   // creation
   void start() override;
 
   // ---- state, set-ups, spawning and the minimap (level_manager.cpp)
@@ -228,6 +229,37 @@ class LevelManager : public Behaviour {
   void level8completedokbtn();
   void rateusbtn();
   void RewardedAdShow() {}
+
+  // ---- per-level scripted events (level_manager_events.cpp)
+  void zoneMethod();
+  void ZoneOne();
+  void RoundZoneRed();
+  void BuggyParked();
+  void BearZone();
+  void TrainOneZone();
+  void WoodenBridge();
+  void showparkedbuggyPannel();
+  void showbuggypannel();
+  Task infoparkedbuggy();
+  Task infomeegbuggyhasbeenParked();
+  void lodingscreenlevel3();
+  void TurnOnMsg4();
+  void Level4cutsceneEndMiniMap();
+  void fithcomplete();
+  void level5complete();
+  void loadingscreenlevl5();
+  void sixthcomlete();
+  void level6complete();
+  void loadingscreenlevl6();
+  void seventhcomplete();
+  void level7complete();
+  void loadingscreenlevl7();
+  void level8strartokbtn();
+  void checkhorserace();
+  void OnhorseSprintBtn();
+  void btnoffracinglevel();
+  void dismount();
+  void storedhorse();
   void level15started() {}
 
   static constexpr const char* kStorePageUrlSetting = "store_page_url";
@@ -241,6 +273,11 @@ class LevelManager : public Behaviour {
   void RemovePreviousMinimapHighlights();
   void TurnOffStartImg();
   void playerOnoff(bool v);
+  void CheckGirlCutScene();
+  Task delay(Handle<GameObject> panel);
+  // "Dismount first": gets the player off the horse before a scripted moment.
+  void dismount_if_riding();
+  Rider* player_rider() const;
 
   // Helpers shared by the topic files.
   GameObject* zone(int level) const;

@@ -99,7 +99,7 @@ void LevelManager::OnEndCutscene() {
       if (GameObject* girl = Girl.get())
         if (MinimapHighlighter* h = LevelEnimRenderer.get())
           h->remove_item(girl->get_component_in_children<prairie::MinimapItem>(true));
-      run_level_event("sixthcomplete");
+      run_level_event("sixthcomlete");
       break;
     case 6:
       set_object_active(cutscene, false);
