@@ -27,7 +27,11 @@ struct Standoff {
   GameObject* enemy = e.instantiate(*e.content().load<Template>("templates/bandit_armed.json"));
   Animator* anim = enemy->get_component<Animator>();
   NavAgent* agent = enemy->get_component<NavAgent>();
-  Standoff() { player->set_tag("Player"); }
+  Standoff() {
+    player->set_tag("Player");
+    // The story's player behaviour is what the enemies look for first.
+    if (const TypeInfo* t = TypeRegistry::get().find("Player")) player->add_component(*t);
+  }
   // The player straight ahead of the enemy (which stands at the origin) at distance d.
   void player_at(float d, int frames = 1) {
     player->set_position({0, 0, d});
@@ -114,6 +118,8 @@ TEST(EnemyAI, EveryChaseAfterTheFirstRunsAtThree) {
 TEST(EnemyAI, WithoutAPlayerTheHooksLeaveEverythingAlone) {
   Standoff s;
   s.player->set_tag("Untagged");
+  if (const TypeInfo* t = TypeRegistry::get().find("Player"))
+    s.e.destroy_immediate(s.player->get_component(*t));
   for (int i = 0; i < 10; ++i) s.e.step(kStep);
   EXPECT_EQ(s.state(), "Idle");
   auto* idle = dynamic_cast<IdleState*>(s.anim->hooks_of("Idle").front().get());

@@ -172,26 +172,15 @@ TEST_F(EnemyDeaths, LevelNineWinsAtItsSecondKill) {
 TEST_F(EnemyDeaths, MissionIndexThreeIsWonByItsThirdKill) {
   e->store().set_int(keys::Leveldata, 1);
   e->store().set_int(keys::CompletedLevelIndex, 3);
-  e->store().set_int(keys::Mode1, 0);
-  e->load_scene_now(2);  // the mission scene's content is built in code here
-  auto* base = e->create_object("Base")->add_component<LevelManagerMode2>();
-  base->Player = Handle<GameObject>(e->create_object("Player"));
-  GameObject* rate = e->create_object("RateUs");
-  rate->set_active(false);
-  base->RateusPanel = Handle<GameObject>(rate);
-  base->LevelNumberCounter = Handle<Text>(e->create_object("Counter")->add_component<Text>());
-  GameObject* h = e->create_object("Handler");
-  h->set_active(false);
-  auto* handler = h->add_component<LevelHandler>();
-  handler->levels.resize(4);
-  GameObject* complete = e->create_object("Complete");
-  complete->set_active(false);
-  handler->levelCompletePanel = Handle<GameObject>(complete);
-  h->set_active(true);
+  e->load_scene_now(2);
   e->step(1.0f / 60);
   ASSERT_EQ(stored(keys::Mode1), 0);
-  ASSERT_EQ(LevelHandler::Instance.get(), handler);
-  ASSERT_EQ(LevelManagerMode2::Instance.get(), base);
+  LevelHandler* handler = LevelHandler::Instance.get();
+  LevelManagerMode2* base = LevelManagerMode2::Instance.get();
+  ASSERT_TRUE(handler && base);
+  GameObject* complete = handler->levelCompletePanel.get();
+  GameObject* rate = base->RateusPanel.get();
+  ASSERT_TRUE(complete && rate);
   int coins = this->coins();
   bandit()->EnemyDied();
   bandit()->EnemyDied();
