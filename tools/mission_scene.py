@@ -114,8 +114,10 @@ def at(x, z, y=0):
 def bandit_template(name, look):
     return {"object": {"name": name, "tag": "Enemy", "layer": "Enemy", "components": [
         {"type": "Rigidbody", "fields": {"isKinematic": True}},
-        {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
-        {"type": "CharacterHealth"},
+        {"type": "CapsuleCollider", "id": "collider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
+        # A death runs the enemy's rules: in mission 3 the third one wins the mission.
+        {"type": "CharacterHealth", "fields": {"OnDeath": [{"target": "#enemy", "call": "EnemyScript.EnemyDied"}]}},
+        {"type": "EnemyScript", "id": "enemy", "fields": {"collider": "#collider"}},
         {"type": "ModelRenderer", "fields": {"model": "models/%s.json" % look}},
         {"type": "MinimapItem", "fields": {"color": [0.85, 0.1, 0.1, 1]}}]}}
 
