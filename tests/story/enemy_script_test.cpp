@@ -5,6 +5,7 @@
 #include "mission/level_handler.h"
 #include "mission/level_manager_mode2.h"
 #include "platform/packages/minimap.h"
+#include "platform/packages/riding.h"
 #include "story/story_fixture.h"
 
 namespace prairie {
@@ -202,6 +203,21 @@ TEST_F(EnemyDeaths, MissionIndexThreeIsWonByItsThirdKill) {
   bandit()->EnemyDied();
   EXPECT_EQ(handler->level4enemiesKilled, 0);
   EXPECT_EQ(stored(keys::CompletedLevelIndex), 2);
+}
+
+TEST_F(EnemyDeaths, TheStoryEnemyTemplatesDieThroughTheirHealth) {
+  LevelManager& lm = start(7, 3);
+  for (const char* path : {"templates/story_enemy_1.json", "templates/story_enemy_2.json"}) {
+    SCOPED_TRACE(path);
+    GameObject* g = e->instantiate(*e->content().load<Template>(path));
+    EnemyScript* s = g->get_component<EnemyScript>();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->collider.get(), g->get_component<Collider>());
+    g->get_component<CharacterHealth>()->Kill();
+    EXPECT_TRUE(s->has_died());
+    EXPECT_FALSE(s->collider.get()->enabled());
+  }
+  EXPECT_EQ(lm.enemecount, 0) << "two kills won level 7 and the count started anew";
 }
 
 }  // namespace
