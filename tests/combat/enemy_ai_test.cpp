@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "combat/creature_fixture.h"
+
 #include "platform/core/engine.h"
 #include "platform/packages/riding.h"
 #include "platform/packages/waypoint.h"
@@ -13,13 +15,7 @@
 namespace prairie {
 namespace {
 
-constexpr float kStep = 1.0f / 50;
-
-EngineOptions game_content() {
-  EngineOptions o;
-  o.content_dir = PRAIRIE_CONTENT_DIR;
-  return o;
-}
+using testing::game_content;
 
 struct Standoff {
   Engine e{game_content()};
@@ -35,7 +31,7 @@ struct Standoff {
   // The player straight ahead of the enemy (which stands at the origin) at distance d.
   void player_at(float d, int frames = 1) {
     player->set_position({0, 0, d});
-    for (int i = 0; i < frames; ++i) e.step(kStep);
+    for (int i = 0; i < frames; ++i) e.step(testing::kCreatureStep);
   }
   std::string state() const { return anim->current_state_name(); }
   size_t shots() const { return e.find_all<Projectile>().size(); }
@@ -78,13 +74,13 @@ TEST(EnemyAI, TheAttackBandHoldsFromTenToFifteenAndFires) {
   EXPECT_EQ(s.state(), "Chase");
   EXPECT_EQ(s.agent->destination, glm::vec3(0, 0, 13)) << "the agent is sent at the player";
   s.player->set_position({1, 0, 12});
-  s.e.step(kStep);
+  s.e.step(testing::kCreatureStep);
   EXPECT_EQ(s.agent->destination, glm::vec3(1, 0, 12)) << "re-aimed every frame";
   s.player_at(8, 2);
   EXPECT_EQ(s.state(), "Attack");
   // Backing off to 12 keeps the enemy attacking; it faces the player, pitch included.
   s.player->set_position({0, 3, 12});
-  s.e.step(kStep);
+  s.e.step(testing::kCreatureStep);
   EXPECT_EQ(s.state(), "Attack");
   EXPECT_TRUE(s.anim->get_bool("IsAttacking"));
   glm::vec3 facing = s.enemy->forward();
@@ -93,7 +89,7 @@ TEST(EnemyAI, TheAttackBandHoldsFromTenToFifteenAndFires) {
 
   // The attack clip's Shoot event fires once a second, half-way through the loop.
   size_t before = s.shots();
-  for (int i = 0; i < 50; ++i) s.e.step(kStep);
+  for (int i = 0; i < 50; ++i) s.e.step(testing::kCreatureStep);
   EXPECT_EQ(s.shots(), before + 1);
   Projectile* shot = s.e.find_all<Projectile>().back();
   EXPECT_EQ(shot->shooter.get(), s.enemy) << "a shot never strikes its shooter";
@@ -120,7 +116,7 @@ TEST(EnemyAI, WithoutAPlayerTheHooksLeaveEverythingAlone) {
   s.player->set_tag("Untagged");
   if (const TypeInfo* t = TypeRegistry::get().find("Player"))
     s.e.destroy_immediate(s.player->get_component(*t));
-  for (int i = 0; i < 10; ++i) s.e.step(kStep);
+  for (int i = 0; i < 10; ++i) s.e.step(testing::kCreatureStep);
   EXPECT_EQ(s.state(), "Idle");
   auto* idle = dynamic_cast<IdleState*>(s.anim->hooks_of("Idle").front().get());
   ASSERT_TRUE(idle);
@@ -161,15 +157,15 @@ TEST(EnemyAI, AWalkerTakesItsSpeedFromAPlayingFollowerOnly) {
   alone->add_component<ainationswitch>();
   alone_anim->set_float("Speed", 2);
 
-  e.step(kStep);
-  e.step(kStep);
+  e.step(testing::kCreatureStep);
+  e.step(testing::kCreatureStep);
   EXPECT_EQ(anim->get_float("Speed"), 4);
   EXPECT_EQ(alone_anim->get_float("Speed"), 0) << "no follower on the parent";
   follower->pause();
-  e.step(kStep);
+  e.step(testing::kCreatureStep);
   EXPECT_EQ(anim->get_float("Speed"), 0) << "a paused follower stops the walk at once";
   follower->resume();
-  e.step(kStep);
+  e.step(testing::kCreatureStep);
   EXPECT_EQ(anim->get_float("Speed"), 4);
 }
 

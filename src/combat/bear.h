@@ -1,0 +1,96 @@
+#pragma once
+// The bear and the wildlife: BasicAI walks the bear (wander, chase, attack by distance),
+// BearDamaged gives it health, hit and death reactions and its attack hit volumes, and its
+// death completes the story level it belongs to. Damagedformplayer hurts the bear on contact;
+// WanderNPC walks animals to a new spot every few seconds.
+#include <optional>
+
+#include <glm/vec3.hpp>
+
+#include "platform/core/behaviour.h"
+#include "platform/media/animation.h"
+#include "platform/media/ui.h"
+#include "platform/packages/riding.h"
+#include "platform/world/navigation.h"
+
+namespace prairie {
+
+class BasicAI : public Behaviour {
+ public:
+  Handle<GameObject> target;
+  Handle<NavAgent> agent;
+  Handle<Animator> anim;
+  float health = 100;  // not read
+  float damage = 0;    // not read
+  bool wander = false;
+  float dis = 0;
+  float nearRange = 5;
+  float chaseRange = 55;
+  float radius = 20;
+  glm::vec3 randomPoint{0};
+  static void bind(ClassBuilder<BasicAI>& b);
+  void start() override;
+  void update() override;
+  // A navigable point near a random one within radius of origin; origin when the mesh has none.
+  static glm::vec3 GetRandomNavPoint(glm::vec3 origin, float radius);
+  // The same, but nothing when the mesh has no point there.
+  static std::optional<glm::vec3> sample_random_point(glm::vec3 origin, float radius);
+};
+
+class BearDamaged : public Damageable {
+ public:
+  float Health = 100;
+  Handle<Animator> anim;
+  Handle<GameObject> headtrigre, rightpaw, Leftpaw;
+  Handle<Image> filler;
+  static constexpr int kProjectileDamage = 50;
+  static constexpr float kLoadingAfter = 3, kLoadingFor = 2.5f, kGoneAfter = 10;
+  static void bind(ClassBuilder<BearDamaged>& b);
+  void start() override;
+  void update() override;
+
+  // Damage after death is ignored, so the death steps run once.
+  void takedamge(int damage);
+  bool is_dead() const { return dead_; }
+
+  void headtrigreon() { set_volume(headtrigre, true); }
+  void headtrigredfinish() { set_volume(headtrigre, false); }
+  void rightPawstart() { set_volume(rightpaw, true); }
+  void rightpawfinish() { set_volume(rightpaw, false); }
+  void leftPawstart() { set_volume(Leftpaw, true); }
+  void leftpawfinish() { set_volume(Leftpaw, false); }
+  void Finishhit();
+  // The death timeline, each step a delayed call by name.
+  void delay();
+  void loadingoff();
+  void deathdelay();
+
+ private:
+  void die();
+  void hit();
+  static void set_volume(const Handle<GameObject>& volume, bool on);
+  bool dead_ = false;
+};
+
+// A trigger volume on the player's side: a bear walking into it takes 20.
+class Damagedformplayer : public Behaviour {
+ public:
+  static constexpr int kContactDamage = 20;
+  static void bind(ClassBuilder<Damagedformplayer>& b);
+  void on_trigger_enter(Collider& other) override;
+};
+
+// Walks to a new random point every wanderTimer seconds, reached or not. A sample that finds
+// no mesh leaves the current destination as it is; the next try comes a timer later.
+class WanderNPC : public Behaviour {
+ public:
+  float wanderRadius = 10;
+  float wanderTimer = 5;
+  Handle<NavAgent> agent;
+  float timer = 0;
+  static void bind(ClassBuilder<WanderNPC>& b);
+  void start() override;
+  void update() override;
+};
+
+}  // namespace prairie
