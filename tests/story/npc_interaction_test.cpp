@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/test_support.h"
 #include "platform/world/collider.h"
+#include "story/dialog.h"
 #include "story/level_manager.h"
 
 namespace prairie {
@@ -106,6 +107,17 @@ TEST(PlayerInteractUI, PromptOnFootHintOnHorsebackNothingWhileALevelRuns) {
   t.frame();
   EXPECT_FALSE(t.container->active_self());
   EXPECT_FALSE(t.info->active_self()) << "no hint while a level runs either";
+}
+
+TEST(StoryTalkContent, TheSheriffTemplateTalksAndHisConversationsLoad) {
+  EngineOptions o;
+  o.content_dir = PRAIRIE_CONTENT_DIR;
+  Engine e{o};
+  GameObject* g = e.instantiate(*e.content().load<Template>("templates/story_npc_sheriff.json"));
+  EXPECT_TRUE(g->get_component<Iinteractable>());
+  for (const char* path :
+       {"data/story_talk/sheriff_first.json", "data/story_talk/sheriff_later.json"})
+    EXPECT_FALSE(e.content().load<Conversation>(path)->sentences.empty()) << path;
 }
 
 }  // namespace
