@@ -139,7 +139,8 @@ bool decode_png(const std::vector<uint8_t>& b, RgbaImage& out, std::string* erro
     }
     pos += 12 + len;
   }
-  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return fail(error, "bad picture size");
+  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide)
+    return fail(error, "bad picture size");
   if (depth != 8 || interlace != 0)
     return fail(error, "only 8-bit, non-interlaced pictures are read");
   int channels = 0;
