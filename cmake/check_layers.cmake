@@ -1,6 +1,8 @@
 # Fails when a source file includes a layer it must not. Run with -DSRC=<src dir>.
 # Each layer of the runtime lists what it may include besides itself; the game folders may
-# include the runtime and each other, but the runtime never includes the game.
+# include the runtime and each other, but the runtime never includes the game. The base layer
+# stands on its own: it names no runtime path at all and includes its own files by bare name,
+# so it can be lifted out of the tree as it is.
 set(allowed_base "")
 set(allowed_core "base")
 set(allowed_world "base;core")
@@ -25,7 +27,10 @@ foreach(path ${sources})
       continue()
     endif()
     list(GET parts 1 layer)
-    set(ok ${allowed_${layer}} ${layer})
+    set(ok ${allowed_${layer}})
+    if(NOT layer STREQUAL "base")
+      list(APPEND ok ${layer})
+    endif()
   elseif(top STREQUAL "common")
     set(ok ${layers} common)
   else()
@@ -35,11 +40,19 @@ foreach(path ${sources})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" inc "${line}")
     string(REPLACE "/" ";" iparts "${inc}")
     list(GET iparts 0 itop)
-    if(top STREQUAL "platform" OR top STREQUAL "common")
+    get_filename_component(here "${path}" DIRECTORY)
+    if(NOT inc MATCHES "/")
+      # A bare name is a file beside the including one.
+      if(NOT EXISTS "${here}/${inc}")
+        list(APPEND failures "${rel}: includes ${inc}, which is no file beside it")
+      endif()
+    elseif(top STREQUAL "platform" OR top STREQUAL "common")
       if(itop STREQUAL "platform")
         list(GET iparts 1 ilayer)
         list(FIND ok "${ilayer}" found)
-        if(found EQUAL -1)
+        if(found EQUAL -1 AND layer STREQUAL "base")
+          list(APPEND failures "${rel}: includes ${inc} (base names no runtime path; its own files by bare name)")
+        elseif(found EQUAL -1)
           list(APPEND failures "${rel}: includes ${inc} (${layer} may not include ${ilayer})")
         endif()
       elseif(NOT (top STREQUAL "common" AND itop STREQUAL "common"))

@@ -8,7 +8,7 @@ foreach(path ${headers})
   if(rel STREQUAL "platform/base/json_read.h")
     continue()  # the reader itself, for the .cpp files that parse JSON
   endif()
-  file(STRINGS "${path}" lines REGEX "^#include [<\"](nlohmann/json\\.hpp|platform/base/json_read\\.h)[>\"]")
+  file(STRINGS "${path}" lines REGEX "^#include [<\"](nlohmann/json\\.hpp|(platform/base/)?json_read\\.h)[>\"]")
   foreach(line ${lines})
     list(APPEND failures "${rel}: ${line} (include it in the .cpp file, and <nlohmann/json_fwd.hpp> in headers)")
   endforeach()

@@ -1,4 +1,4 @@
-#include "platform/base/device.h"
+#include "device.h"
 
 #include <chrono>
 
@@ -11,7 +11,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "platform/base/transcript.h"
+#include "transcript.h"
 
 extern char** environ;
 

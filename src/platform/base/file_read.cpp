@@ -1,4 +1,4 @@
-#include "platform/base/file_read.h"
+#include "file_read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

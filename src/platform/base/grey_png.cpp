@@ -1,4 +1,4 @@
-#include "platform/base/grey_png.h"
+#include "grey_png.h"
 
 #include <cstdlib>
 #include <cstring>

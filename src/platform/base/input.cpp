@@ -1,4 +1,4 @@
-#include "platform/base/input.h"
+#include "input.h"
 
 namespace prairie {
 

@@ -1,4 +1,4 @@
-#include "platform/base/json_read.h"
+#include "json_read.h"
 
 #include <vector>
 

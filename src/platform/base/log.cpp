@@ -1,4 +1,4 @@
-#include "platform/base/log.h"
+#include "log.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/base/parse_number.h"
+#include "parse_number.h"
 
 #include <charconv>
 #include <cmath>

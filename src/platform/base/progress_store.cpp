@@ -1,4 +1,4 @@
-#include "platform/base/progress_store.h"
+#include "progress_store.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "platform/base/random.h"
+#include "random.h"
 
 namespace prairie {
 

@@ -1,11 +1,11 @@
-#include "platform/base/settings.h"
+#include "settings.h"
 
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/file_read.h"
-#include "platform/base/json_read.h"
+#include "file_read.h"
+#include "json_read.h"
 
 namespace prairie {
 

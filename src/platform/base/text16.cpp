@@ -1,4 +1,4 @@
-#include "platform/base/text16.h"
+#include "text16.h"
 
 namespace prairie {
 

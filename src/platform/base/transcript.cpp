@@ -1,4 +1,4 @@
-#include "platform/base/transcript.h"
+#include "transcript.h"
 
 #include <fmt/format.h>
 
