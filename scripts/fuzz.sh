@@ -31,7 +31,7 @@ if [ -f "$dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=$cxx\$"
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPRAIRIE_FUZZ=ON -DPRAIRIE_BENCH=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
+  -DPRAIRIE_FUZZ=ON -DPRAIRIE_BENCH=OFF -DPRAIRIE_BATCH_SIZE=8 >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 
 # Seed files of each target, from the content folder and the tests, and every input that once

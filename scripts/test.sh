@@ -7,12 +7,12 @@ bash "$top/scripts/install-deps.sh"
 jobs="$(nproc)"
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$top/build-asan"
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRAIRIE_SANITIZE=ON -DPRAIRIE_BENCH=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPRAIRIE_SANITIZE=ON -DPRAIRIE_BENCH=OFF -DPRAIRIE_BATCH_SIZE=8 >/dev/null
 else
   dir="$top/build"
   # Optimised, without debug info (the tests do not need it), and compiled a few files at a
   # time: together these cut the build to a third.
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRAIRIE_BATCH_SIZE=8 >/dev/null
 fi
 cmake --build "$dir" -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

@@ -10,7 +10,7 @@
 #include "platform/base/parse_number.h"
 #include "platform/media/ui.h"
 
-// In a namespace of their own: the unity build compiles them beside the other command files.
+// In a namespace of their own: the batched build compiles them beside the other command files.
 namespace prairie::builtin_commands {
 namespace {
 
