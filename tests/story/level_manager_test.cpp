@@ -3,37 +3,20 @@
 #include "story/level_manager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "common/progress_keys.h"
 #include "platform/core/engine.h"
 #include "platform/media/renderer.h"
+#include "story/story_fixture.h"
 
 namespace prairie {
 namespace {
 
-class StoryScene : public ::testing::Test {
+// The story fixture's engine, started from whatever the store holds.
+class StoryScene : public testing::StoryFixture {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("prairie-story-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    EngineOptions o;
-    o.content_dir = PRAIRIE_CONTENT_DIR;
-    o.data_dir = dir.string();
-    e = std::make_unique<Engine>(o);
-    e->store().set_int(keys::Onetimeprivacy, 1);
-  }
-  void TearDown() override {
-    e.reset();
-    std::filesystem::remove_all(dir);
-  }
   LevelManager& start() {
     e->load_scene_now(scenes_story);
     e->step(1.0f / 60);
@@ -42,8 +25,6 @@ class StoryScene : public ::testing::Test {
     return *lm;
   }
   static constexpr int scenes_story = 4;
-  std::filesystem::path dir;
-  std::unique_ptr<Engine> e;
 };
 
 TEST_F(StoryScene, SpawningAlternatesTheFirstTwoTemplatesOverFivePositions) {

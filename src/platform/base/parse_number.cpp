@@ -55,11 +55,12 @@ bool looks_like_number(std::string_view text) {
   return s.empty();
 }
 
-std::optional<int64_t> scan_int64(std::string_view text, bool* out_of_range) {
-  if (out_of_range) *out_of_range = false;
-  if (!looks_like_integer(text)) return std::nullopt;
-  std::string_view s = text[0] == '+' ? text.substr(1) : text;
-  int64_t v = 0;
+namespace {
+
+// The whole of s as a T, or nothing; a value past T's range also sets *out_of_range.
+template <typename T>
+std::optional<T> whole_from_chars(std::string_view s, bool* out_of_range) {
+  T v{};
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
     if (out_of_range) *out_of_range = true;
@@ -67,6 +68,15 @@ std::optional<int64_t> scan_int64(std::string_view text, bool* out_of_range) {
   }
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
   return v;
+}
+
+}  // namespace
+
+std::optional<int64_t> scan_int64(std::string_view text, bool* out_of_range) {
+  if (out_of_range) *out_of_range = false;
+  if (!looks_like_integer(text)) return std::nullopt;
+  std::string_view s = text[0] == '+' ? text.substr(1) : text;
+  return whole_from_chars<int64_t>(s, out_of_range);
 }
 
 std::optional<uint64_t> scan_uint64(std::string_view text, bool* out_of_range) {
@@ -79,14 +89,7 @@ std::optional<uint64_t> scan_uint64(std::string_view text, bool* out_of_range) {
     return std::nullopt;
   }
   std::string_view s = text[0] == '+' ? text.substr(1) : text;
-  uint64_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec == std::errc::result_out_of_range) {
-    if (out_of_range) *out_of_range = true;
-    return std::nullopt;
-  }
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
+  return whole_from_chars<uint64_t>(s, out_of_range);
 }
 
 std::optional<double> scan_double(std::string_view text, bool* out_of_range) {
