@@ -15,6 +15,9 @@ import json
 import pathlib
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import story_scene as S  # noqa: E402  (shared scene-building helpers)
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -37,13 +40,8 @@ FIGHT_TEMPLATES = ["templates/mission_bandit_a.json", "templates/mission_bandit_
 BOMB_GUARDS = ["templates/mission_bandit_a.json", "templates/mission_bandit_b.json"]
 
 
-def rect(pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5)):
-    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                               "anchoredPosition": list(pos), "sizeDelta": list(size)}}
-
-
-def full_rect():
-    return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
+rect = S.rect
+full_rect = S.full_rect
 
 
 def text(name, value, pos=(0, 0), size=(400, 50), font=28, oid=None, color="#3b2a1aff"):
@@ -270,28 +268,7 @@ def level_data():
 # ---- HUD and panels
 
 def hud():
-    touch = [
-        ("PlayerJump", "playerJump", "Jump", "jump", (-140, 50), True),
-        ("PlayerSprint", "playerSprint", "Sprint", "sprint", (-230, 50), True),
-        ("HorseJump", "horseJump", "Jump", "jump", (-140, 50), False),
-        ("HorseSprint", "horseSprint", "Gallop", "sprint", (-230, 50), False),
-        ("MountButton", "mountBtn", "Mount", "mount", (-50, 50), True),
-        ("DismountButton", "dismountBtn", "Off", "dismount", (-50, 120), False),
-        ("FireButton", "fireBtn", "Fire", "fire", (-140, 140), True),
-        ("KickPunchButton", "kickBtn", "Punch", "fire", (-230, 140), False),
-        ("HorseCalled", "horseCalled", "Call", "call_horse", (-50, 190), True),
-    ]
-    controls = []
-    for name, oid, label, action, pos, active in touch:
-        controls.append({"name": name, "id": oid, "active": active, "components": [
-            rect(pos, (84, 60), (1, 0)), {"type": "Image", "fields": {"color": "#3b2a1a88"}},
-            {"type": "ActionButton", "fields": {"action": action}}],
-            "children": [{"name": "Label", "components": [full_rect(), {"type": "Text", "fields": {
-                "text": label, "fontSize": 20, "color": "#f4e2c4ff"}}]}]})
-    for name, action, pos in [("TouchForward", "move_forward", (140, 40)), ("TouchBack", "move_back", (140, -40)),
-                              ("TouchLeft", "turn_left", (50, 0)), ("TouchRight", "turn_right", (230, 0))]:
-        controls.append({"name": name, "components": [rect(pos, (84, 60), (0, 0.5)),
-                         {"type": "Image", "fields": {"color": "#3b2a1a88"}}, {"type": "ActionButton", "fields": {"action": action}}]})
+    controls = S.touch_controls()
     canvas1 = {"name": "HudCanvas", "id": "canvas1", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}, full_rect()], "children": [
         {"name": "Coins", "components": [rect((-120, -40), (200, 50), (1, 1)), {"type": "Text", "id": "hudCoins", "fields": {"text": "0", "fontSize": 30, "color": "#3b2a1aff"}}]},
         {"name": "LevelNumber", "components": [rect((-170, -90), (80, 50), (0.5, 1)), {"type": "Text", "id": "hudLevel", "fields": {"text": "4", "fontSize": 30, "color": "#3b2a1aff"}}]},

@@ -164,7 +164,8 @@ def level_asset(i):
     return {"type": "LevelScriptable", "fields": {"levelNumber": i, "enemies": enemies, "enemypositions": positions}}
 
 
-def hud():
+def touch_controls():
+    """The on-screen buttons for the named actions, as the riding HUD of every scene has them."""
     touch = [
         ("PlayerJump", "playerJump", "Jump", "jump", (-140, 50), True),
         ("PlayerSprint", "playerSprint", "Sprint", "sprint", (-230, 50), True),
@@ -187,6 +188,11 @@ def hud():
                               ("TouchLeft", "turn_left", (50, 0)), ("TouchRight", "turn_right", (230, 0))]:
         controls.append({"name": name, "components": [rect(pos, (84, 60), (0, 0.5)),
                          {"type": "Image", "fields": {"color": "#3b2a1a88"}}, {"type": "ActionButton", "fields": {"action": action}}]})
+    return controls
+
+
+def hud():
+    controls = touch_controls()
     canvas1 = {"name": "HudCanvas", "id": "canvas1", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}, full_rect()], "children": [
         {"name": "Coins", "components": [rect((-120, -240), (200, 50), (1, 1)), {"type": "Text", "id": "hudCoins", "fields": {"text": "0", "fontSize": 30, "color": "#3b2a1aff"}}]},
         {"name": "LevelNumber", "components": [rect((0, -40), (300, 50), (0.5, 1)), {"type": "Text", "id": "hudLevel", "fields": {"text": "1", "fontSize": 30, "color": "#3b2a1aff"}}]},
