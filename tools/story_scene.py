@@ -17,6 +17,11 @@ import json
 import pathlib
 import sys
 
+# The scene's larger set pieces live in their own files; each adds its objects to the scene.
+import story_bear
+import story_race
+import story_talk
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CONTENT = ROOT / "content"
 
@@ -285,7 +290,7 @@ def scene():
     player.update({"id": "player", "position": [-5, 0, -5], "rotation": [0, 0, 0]})
     player["components"] = [{"type": "Rigidbody", "fields": {"isKinematic": True}},
                             {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
-                            {"type": "Rider", "fields": {"StoredMount": "#horse"}}, {"type": "FootMotor"}, {"type": "PlayerControl"},
+                            {"type": "Rider", "fields": {"StoredMount": "#horse"}}, {"type": "FootMotor"}, {"type": "PlayerControl"}, {"type": "Player"},
                             {"type": "Animator", "fields": {"controller": "models/person_animator.json"}}] + player["components"]
     objs.append(player)
     horses = ["bay", "black", "palomino", "white"]
@@ -319,7 +324,8 @@ def scene():
         {"type": "RouteGuide", "id": "route", "fields": {"startPoint": "#player", "destinationPoint": "#zone0"}},
         {"type": "MinimapHighlighter", "id": "highlighter"}]})
     objs.append({"name": "Enemies", "id": "enemies"})
-    objs.append({"name": "LevelZones", "children": [zone(i) for i in range(18)]})
+    zones = [zone(i) for i in range(18)]
+    objs.append({"name": "LevelZones", "children": zones})
     cuts = [cutscene("Newlevlecutscene%02d" % i, "cut%d" % i, ZONES[i][1], "level3skiptaddbtn" if i == 2 else "skipAddbtn") for i in range(18)]
     cuts.append(cutscene("BearCutscene", "bearCut", ZONES[3][1], "Skipaddlevel4"))
     for i in range(5):
@@ -367,6 +373,8 @@ def scene():
         "whistleButton": "#whistle", "LevelNumberText": "#hudLevel",
         "weponhostler": [{"target": "#player", "call": "Rider.FindStoredMount"}]}}
     objs.insert(0, {"name": "LevelManager", "components": [lm]})
+    for part in (story_bear, story_race, story_talk):
+        part.add(objs, zones, lm["fields"])
     return {"objects": objs + world()}
 
 
