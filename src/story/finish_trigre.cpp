@@ -24,20 +24,20 @@ void FinishTrigre::on_trigger_enter(Collider& other) {
   LevelManager* lm = LevelManager::Instance.get();
   if (!lm) return;
   GameObject* racer = racer_of(other);
-  bool counts = racer && (racer->compare_tag("Enemy") || racer->compare_tag("Animal"));
-  if (counts) {
-    Handle<GameObject> h(racer);
-    if (std::find(finished_.begin(), finished_.end(), h) != finished_.end()) return;
-    finished_.push_back(h);
-    if (racer->compare_tag("Enemy")) {
-      ++lm->horsecount;
-      debug_log("enemy win");
-    } else {
-      if (lm->horsecount == 0) lm->islevelwin = true;
-      ++lm->horsecount;
-      debug_log("player win");
-    }
+  if (!racer || !(racer->compare_tag("Enemy") || racer->compare_tag("Animal"))) return;
+  Handle<GameObject> h(racer);
+  if (std::find(finished_.begin(), finished_.end(), h) != finished_.end()) return;
+  finished_.push_back(h);
+  if (racer->compare_tag("Enemy")) {
+    ++lm->horsecount;
+    debug_log("enemy win");
+  } else {
+    if (lm->horsecount == 0) lm->islevelwin = true;
+    ++lm->horsecount;
+    debug_log("player win");
   }
+  // Only an arrival can decide the race: anything else crossing the line once three are over
+  // (the rider walking back over it, a cow) would otherwise pay the win a second time.
   lm->checkhorserace();
 }
 

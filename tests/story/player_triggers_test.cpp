@@ -236,7 +236,12 @@ TEST_F(Race, FirstOverTheLineWinsAndThePanelShowsTwoSecondsAfterTheThird) {
   EXPECT_EQ(lm->TotalGameCoinsFailed.get()->utf8(), std::to_string(coins + 850));
   EXPECT_FALSE(lm->level11Failed.get()->active_self());
 
-  // A fourth finisher changes nothing.
+  // A fourth finisher changes nothing, nor does anything that is no racer crossing the line
+  // once the race is decided (the rider on foot walking back over it): no second payment.
+  GameObject* walker = e->create_object("Walker");
+  walker->add_component<CapsuleCollider>();
+  cross(walker);
+  EXPECT_EQ(lm->horsecount, 3);
   GameObject* late = racer("Late", "Enemy");
   cross(late);
   EXPECT_EQ(lm->horsecount, 4);

@@ -3,6 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/media/animation.h"
+#include "platform/world/terrain.h"
 
 namespace prairie {
 
@@ -32,6 +34,8 @@ void PathFollower::bind(ClassBuilder<PathFollower>& b) {
       .field("loop", &PathFollower::loop)
       .field("moveOnEnable", &PathFollower::move_on_enable)
       .field("orientToPath", &PathFollower::orient_to_path)
+      .field("followGround", &PathFollower::follow_ground)
+      .field("speedParameter", &PathFollower::speed_parameter)
       .field("onComplete", &PathFollower::onComplete)
       .op("StartMove", &PathFollower::StartMove)
       .op("Pause", &PathFollower::Pause)
@@ -52,6 +56,19 @@ void PathFollower::on_enable() {
 void PathFollower::on_disable() {
   // A disabled follower stands still; enabling it again starts its trip anew.
   move_.playing = false;
+  show_speed(0);
+}
+
+void PathFollower::place(glm::vec3 at) {
+  if (follow_ground)
+    if (const Terrain* t = Terrain::under(at.x, at.z)) at.y = t->height(at.x, at.z);
+  game_object().set_position(at);
+}
+
+void PathFollower::show_speed(float v) {
+  if (speed_parameter.empty() || !owner()) return;
+  if (Animator* a = game_object().get_component<Animator>(); a && a->has_parameter(speed_parameter))
+    a->set_float(speed_parameter, v);
 }
 
 void PathFollower::start_move() {
@@ -60,7 +77,7 @@ void PathFollower::start_move() {
   started_ = true;
   move_ = PathMovement{};
   if (points_.empty()) return;
-  game_object().set_position(points_[0]);
+  place(points_[0]);
   move_.active = points_.size() > 1;
   move_.playing = move_.active;
   move_.next_point = 1;
@@ -80,7 +97,9 @@ void PathFollower::stop() {
 }
 
 void PathFollower::update() {
-  if (is_moving()) advance(speed * engine().delta_time());
+  bool moving = is_moving() && engine().delta_time() > 0;
+  if (moving) advance(speed * engine().delta_time());
+  show_speed(moving ? speed : 0);
 }
 
 void PathFollower::advance(float distance) {
@@ -88,14 +107,15 @@ void PathFollower::advance(float distance) {
   while (distance > 0 && move_.active && move_.playing) {
     glm::vec3 at = me.position();
     glm::vec3 target = points_[move_.next_point];
+    if (follow_ground) target.y = at.y;  // distances in plan; place() finds the height
     glm::vec3 to = target - at;
     float left = glm::length(to);
     if (orient_to_path && left > 1e-5f) me.look_at(target);
     if (left > distance) {
-      me.set_position(at + to / left * distance);
+      place(at + to / left * distance);
       return;
     }
-    me.set_position(target);
+    place(target);
     distance -= left;
     if (move_.next_point + 1 < points_.size()) {
       ++move_.next_point;

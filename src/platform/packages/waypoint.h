@@ -1,5 +1,6 @@
 #pragma once
 // Waypoint paths and the followers that move objects along them at a speed.
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -32,6 +33,12 @@ class PathFollower : public Behaviour {
   bool loop = false;
   bool move_on_enable = true;  // starts the trip whenever the follower is enabled
   bool orient_to_path = true;
+  // Keeps the object on the terrain under it: the path is followed in plan, its heights
+  // ignored, so a rival's hooves stay on the ground over rises and dips.
+  bool follow_ground = false;
+  // When named, the float parameter of the object's Animator that gets the speed it moves at
+  // (0 while it stands), so a horse's gaits show as it runs.
+  std::string speed_parameter;
   SceneEvent onComplete;
   static void bind(ClassBuilder<PathFollower>& b);
   void on_enable() override;
@@ -56,6 +63,8 @@ class PathFollower : public Behaviour {
 
  private:
   WaypointPath* resolved_path() const;
+  void place(glm::vec3 at);
+  void show_speed(float v);
   bool started_ = false;
   PathMovement move_;
   std::vector<glm::vec3> points_;

@@ -2,8 +2,10 @@
 // one step, and pauses, loops and finishes.
 #include <gtest/gtest.h>
 
+#include "platform/media/animation.h"
 #include "platform/packages/waypoint.h"
 #include "platform/test_support.h"
+#include "platform/world/terrain.h"
 
 namespace prairie::testing {
 namespace {
@@ -20,6 +22,7 @@ class WaypointTest : public ::testing::Test {
     f->loop = loop;
     return f;
   }
+  AnimatorController gaits;  // outlives the engine's objects
   Engine e{bare_options()};
 };
 
@@ -61,6 +64,50 @@ TEST_F(WaypointTest, ALoopGoesBackToTheFirstPointAndGameTimeScales) {
   EXPECT_NEAR(p.x, 10 - 5 / std::sqrt(2.0f), 1e-3f);
   EXPECT_NEAR(p.z, 10 - 5 / std::sqrt(2.0f), 1e-3f);
   EXPECT_TRUE(f->is_moving());
+}
+
+TEST_F(WaypointTest, OnTheGroundTheHeightsComeFromTheTerrainAndTheGaitFromTheSpeed) {
+  GameObject* ground = e.create_object("Ground");
+  ground->set_active(false);
+  auto* t = ground->add_component<Terrain>();
+  t->size = {80, 80};
+  t->cell_size = 2;
+  t->height_scale = 6;
+  t->feature_size = 30;
+  ground->set_active(true);
+
+  PathFollower* f = make(false);
+  f->follow_ground = true;
+  f->speed_parameter = "Speed";
+  gaits.parameters.push_back({"Speed", AnimatorParameterType::kFloat, 0});
+  gaits.states.resize(1);
+  gaits.states[0].name = "Run";
+  LoadContext ctx;
+  ctx.file = "code";
+  gaits.validate(ctx);
+  auto* a = f->game_object().add_component<Animator>();
+  a->controller = &gaits;
+  // The path's points lie at 0; the ground under them does not.
+  f->game_object().set_active(true);
+  auto on_ground = [&] {
+    glm::vec3 p = f->game_object().position();
+    EXPECT_NEAR(p.y, t->height(p.x, p.z), 1e-3f) << p.x << " " << p.z;
+  };
+  on_ground();
+  e.step(1.0f);
+  on_ground();
+  // Distances run in plan: 4 units along x whatever the slope.
+  EXPECT_NEAR(f->game_object().position().x, 4, 1e-3f);
+  EXPECT_FLOAT_EQ(a->get_float("Speed"), 4);
+  e.step(2.0f);  // 12 units: round the corner by 2
+  on_ground();
+  EXPECT_NEAR(f->game_object().position().z, 2, 1e-3f);
+  e.step(10.0f);
+  EXPECT_NEAR(f->game_object().position().x, 10, 1e-3f);
+  EXPECT_NEAR(f->game_object().position().z, 10, 1e-3f);
+  on_ground();
+  e.step(0.1f);
+  EXPECT_FLOAT_EQ(a->get_float("Speed"), 0) << "standing at the end";
 }
 
 }  // namespace
