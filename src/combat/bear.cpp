@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/world/collider.h"
@@ -136,7 +137,7 @@ void BearDamaged::start() {
   set_volume(Leftpaw, false);
 }
 
-void BearDamaged::update() {
+void BearDamaged::take_projectile_hit() {
   try {
     Projectile* p = Projectile::live_instance();
     if (p && p->ishitanimal) {
@@ -234,6 +235,30 @@ void WanderNPC::update() {
   if (auto p = BasicAI::sample_random_point(game_object().position(), wanderRadius))
     if (NavAgent* a = agent.get()) a->set_destination(*p);
   timer = 0;
+}
+
+}  // namespace prairie
+
+namespace prairie {
+
+// ---- AnimalGait -----------------------------------------------------------------------------
+
+void AnimalGait::bind(ClassBuilder<AnimalGait>& b) {
+  b.field("agent", &AnimalGait::agent).field("anim", &AnimalGait::anim);
+}
+PRAIRIE_TYPE(AnimalGait)
+
+void AnimalGait::start() {
+  if (!agent.get()) agent = Handle<NavAgent>(game_object().get_component<NavAgent>());
+  if (!anim.get()) anim = Handle<Animator>(game_object().get_component<Animator>());
+}
+
+void AnimalGait::late_update() {
+  Animator* a = anim.get();
+  if (!a) return;
+  NavAgent* ag = agent.get();
+  glm::vec3 v = ag && ag->is_active_and_enabled() ? ag->velocity() : glm::vec3(0);
+  a->set_float("Speed", glm::length(glm::vec2(v.x, v.z)));
 }
 
 }  // namespace prairie

@@ -2,7 +2,8 @@
 // The bear and the wildlife: BasicAI walks the bear (wander, chase, attack by distance),
 // BearDamaged gives it health, hit and death reactions and its attack hit volumes, and its
 // death completes the story level it belongs to. Damagedformplayer hurts the bear on contact;
-// WanderNPC walks animals to a new spot every few seconds.
+// WanderNPC walks animals to a new spot every few seconds, and AnimalGait lets their clips
+// follow the walk.
 #include <optional>
 
 #include <glm/vec3.hpp>
@@ -47,7 +48,11 @@ class BearDamaged : public Damageable {
   static constexpr float kLoadingAfter = 3, kLoadingFor = 2.5f, kGoneAfter = 10;
   static void bind(ClassBuilder<BearDamaged>& b);
   void start() override;
-  void update() override;
+  // The projectile's bear-hit flag is read in the update (a strike by physics, earlier in the
+  // frame) and again after the updates (a shot that strikes in its own straight flight), since
+  // a shot that has struck is gone at the frame's end.
+  void update() override { take_projectile_hit(); }
+  void late_update() override { take_projectile_hit(); }
 
   // Damage after death is ignored, so the death steps run once.
   void takedamge(int damage);
@@ -66,6 +71,7 @@ class BearDamaged : public Damageable {
   void deathdelay();
 
  private:
+  void take_projectile_hit();
   void die();
   void hit();
   static void set_volume(const Handle<GameObject>& volume, bool on);
@@ -91,6 +97,17 @@ class WanderNPC : public Behaviour {
   static void bind(ClassBuilder<WanderNPC>& b);
   void start() override;
   void update() override;
+};
+
+// Sets the animator's "Speed" to the agent's speed over the ground, so an animal's controller
+// walks while the agent moves it and grazes when it stands.
+class AnimalGait : public Behaviour {
+ public:
+  Handle<NavAgent> agent;
+  Handle<Animator> anim;
+  static void bind(ClassBuilder<AnimalGait>& b);
+  void start() override;
+  void late_update() override;
 };
 
 }  // namespace prairie

@@ -1,6 +1,7 @@
 // The bear (content/templates/bear.json with its controller) and a wandering animal on small
 // fixtures: the ranges, the damage paths, the health bar and the death timeline that ends the
-// story level; and a wanderer that waits for its timer on a baked ground.
+// story level; and a wanderer that walks its clip to its point and grazes there until the timer
+// picks the next, on a baked ground.
 #include "combat/bear.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,29 @@ TEST(Bear, TwoProjectileHitsKillItAndTheBarShowsHalfAfterOne) {
   EXPECT_EQ(f.hurt->Health, 0);
   EXPECT_TRUE(f.hurt->is_dead()) << "health 0 counts as dead";
   EXPECT_EQ(f.fill(), 0);
+}
+
+// The player's gun as the story arms the rider: its shots fly straight and strike in their own
+// update, and a miss keeps flying for its lifetime while the next shot strikes.
+TEST(Bear, GunShotsCountWhileAnEarlierMissIsStillFlying) {
+  BearFight f;
+  f.ai->set_enabled(false);  // standing at its spot
+  GameObject* gun = f.e.create_object("Gun");
+  gun->set_position({0, 0.8f, -20});
+  auto* w = gun->add_component<WeaponManager>();
+  w->projectile = f.e.content().load<Template>("templates/player_bullet.json");
+  gun->set_rotation(glm::vec3(0, 180, 0));  // away from the bear
+  f.frames(1);
+  w->fire();
+  f.frames(2);
+  ASSERT_TRUE(Projectile::live_instance()) << "the miss holds the live place";
+  gun->set_rotation(glm::vec3(0));
+  for (int shot = 1; shot <= 2; ++shot) {
+    w->fire();
+    f.run(0.5);  // 20 m at 60 m/s; the miss is still flying
+    EXPECT_EQ(f.hurt->Health, 100 - 50 * shot) << "shot " << shot;
+  }
+  EXPECT_TRUE(f.hurt->is_dead());
 }
 
 TEST(Bear, FiveContactHitsKillIt) {
@@ -212,7 +236,13 @@ TEST(Wander, AnAnimalWaitsAtItsPointForTheTimer) {
   glm::vec3 first = agent->destination;
   EXPECT_EQ(w->timer, 0) << "the first point is chosen in the first frame";
   EXPECT_LE(glm::distance(first, glm::vec3(0)), 2 * w->wanderRadius);
-  for (int i = 0; i < 150; ++i) e.step(testing::kCreatureStep);  // 3 s
+  auto* anim = deer->get_component<Animator>();
+  for (int i = 0; i < 25; ++i) e.step(testing::kCreatureStep);
+  EXPECT_GT(anim->get_float("Speed"), 0.2f) << "its gait follows the agent";
+  EXPECT_EQ(anim->current_state_name(), "Walk");
+  for (int i = 0; i < 125; ++i) e.step(testing::kCreatureStep);  // 3 s
+  EXPECT_EQ(anim->get_float("Speed"), 0);
+  EXPECT_EQ(anim->current_state_name(), "Graze");
   EXPECT_LT(glm::distance(deer->position() * glm::vec3(1, 0, 1), first * glm::vec3(1, 0, 1)), 0.5f)
       << "it reached its point";
   glm::vec3 waited = deer->position();

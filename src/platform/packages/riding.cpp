@@ -357,6 +357,9 @@ void Projectile::strike(Collider& other) {
   if (o->compare_tag("Bear")) {
     ishitanimal = true;
     debug_log("bear hit");
+    // The bear reads the live projectile's flag: a shot that strikes it takes that place,
+    // so a hit counts while an earlier miss is still flying.
+    instance = Handle<Projectile>(this);
   }
   if (Damageable* d = damageable_of(other)) d->receive_damage(damage, shooter.get());
   // Gone at the end of the frame, so the struck side still sees this frame's flag.

@@ -146,7 +146,7 @@ class Rider : public Behaviour {
 class Projectile : public Behaviour {
  public:
   // A live projectile: set by a projectile when it is created, if none is set or the one set
-  // has gone.
+  // has gone, and by one that strikes a bear.
   static Handle<Projectile> instance;
   // Set on itself (with the log "bear hit") when it strikes a collider tagged "Bear".
   bool ishitanimal = false;
