@@ -2,6 +2,7 @@
 """Writes the level-selection scene ("GameScene") and the darts scene ("NewLevel").
 
     python3 tools/flow_scenes.py           # write content/scenes/level_selection.json, darts.json
+                                           # and content/templates/dart_bullet.json
     python3 tools/flow_scenes.py --check   # exit 1 when the committed files differ
 
 GameScene: a small ranch valley with five level zones in a row, each with an enemy camp that
@@ -9,11 +10,13 @@ opens after the level's intro cutscene (level 3 has none, it starts right after 
 the level-selection panel with five numbered buttons; one complete panel per level number
 (0 to 5); the loading screen shown while a level completes.
 
-NewLevel: the darts scene. Sub-level 0 is the darts range, four targets on stands that a touch
-(or a click) knocks down; the checker wins the level once all four are gone. Sub-levels 1 and
-2 are rides: 1 to the creek, 2 to a camp held by two bandits. Destination entry i serves
-sub-level i + 1. The HUD has the next, restart and home buttons and a "Check" button that
-tests arrival; the restart fades out behind the fade panel.
+NewLevel: the darts scene. Sub-level 0 is the darts range, four targets on stands ("Dart"
+tag); the player's pistol shoots them down: a press on the world (a click, a touch) aims it at
+the spot under the pointer, the fire control (the HUD's Fire button, F) fires a bullet
+(templates/dart_bullet.json) that knocks out the dart it strikes. The checker wins the level
+once all four are down. Sub-levels 1 and 2 are rides: 1 to the creek, 2 to a camp held by two
+bandits. Destination entry i serves sub-level i + 1. The HUD has the next, restart and home
+buttons and a "Check" button that tests arrival; the restart fades out behind the fade panel.
 """
 import json
 import pathlib
@@ -150,22 +153,49 @@ DARTS_LEVELS = [
 
 
 def dart_target(k, pos):
+    # Half a metre deep, more than a bullet travels in one physics step, so none passes through.
     o = S.model("DartTarget%d" % (k + 1), "dart_target", pos, (0, 180, 0),
-                extra=[{"type": "BoxCollider", "fields": {"size": [0.9, 1.7, 0.3], "center": [0, 0.85, 0]}},
-                       {"type": "BottleTarget"}])
+                extra=[{"type": "BoxCollider", "fields": {"size": [0.9, 1.7, 0.5], "center": [0, 0.85, 0]}}])
     o["id"] = "dart%d" % (k + 1)
+    o["tag"] = "Dart"
     return o
+
+
+BULLET_SPEED = 25  # metres a second: 0.5 m a physics step
+
+
+def dart_bullet():
+    """The pistol's shot on the darts range: a ball that flies straight (no gravity), knocks out the
+    dart it strikes and goes, or goes after two seconds."""
+    return {"object": {"name": "DartBullet", "components": [
+        {"type": "Rigidbody", "fields": {"mass": 0.05, "useGravity": False}},
+        {"type": "SphereCollider", "fields": {"radius": 0.1}},
+        {"type": "Projectile", "fields": {"speed": BULLET_SPEED, "lifetime": 2}},
+        {"type": "Bullet"}], "children": [
+        {"name": "Ball", "scale": [0.12, 0.12, 0.12], "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "sharedMaterials": ["materials/gun_metal.json"]}}]}]}}
+
+
+def armed(player):
+    """The player's pistol for the range: the fire control fires it from the muzzle, which a press on
+    the world turns at the spot under the pointer."""
+    player["components"].append({"type": "PointerAim", "fields": {"firePoint": "#muzzle", "aimPointer": "#aimMark"}})
+    player.setdefault("children", []).append({"name": "Gun", "position": [0.3, 1.4, 0.7], "components": [
+        {"type": "WeaponManager", "fields": {"projectile": "templates/dart_bullet.json", "firePoint": "#muzzle", "damage": 0}}],
+        "children": [{"name": "Muzzle", "id": "muzzle"}]})
+    return player
 
 
 def darts_scene():
     objs = [camera(), {"name": "Directional Light", "rotation": [50, -30, 0]}, ground(200)]
-    player, horse = rider((0, 0, 0), (-2, 0, -1))
-    objs += [player, horse]
+    player, horse = rider((0, 0, 0), (-3, 0, -3))
+    objs += [armed(player), horse]
+    objs.append({"name": "AimMark", "id": "aimMark", "position": [0, -10, 0], "scale": [0.2, 0.2, 0.2],
+                 "components": [{"type": "MeshRenderer", "fields": {"mesh": "sphere", "sharedMaterials": ["materials/aim_red.json"]}}]})
     objs.append({"name": "Minimap", "components": [{"type": "RouteGuide", "id": "route", "fields": {"startPoint": "#player"}},
                                                   {"type": "MinimapHighlighter", "id": "highlighter"}]})
     spawns, hspawns, dests, enemies = [], [], [], []
     for i, ((x, z), dest, bandits) in enumerate(DARTS_LEVELS):
-        children = [S.marker("PlayerSpawn", (0, 0, 0), oid="pspawn%d" % i), S.marker("HorseSpawn", (-2, 0, -1), oid="hspawn%d" % i)]
+        children = [S.marker("PlayerSpawn", (0, 0, 0), oid="pspawn%d" % i), S.marker("HorseSpawn", (-3, 0, -3), oid="hspawn%d" % i)]
         spawns.append("#pspawn%d" % i)
         hspawns.append("#hspawn%d" % i)
         if i == 0:
@@ -188,7 +218,11 @@ def darts_scene():
         bar_button("RestartButton", "Restart", [{"target": "#levels", "call": "NewLevelManager.RestartLevel"}], (-150, -130), (240, 70), (1, 1)),
         bar_button("HomeButton", "Home", [{"target": "#levels", "call": "NewLevelManager.OnHome"}], (-150, -210), (240, 70), (1, 1)),
         bar_button("CheckButton", "Check", [{"target": "#levels", "call": "NewLevelManager.CheckIfLevelCompleteByDestinationAndEnemies"}],
-                   (150, -50), (240, 70), (0, 1))]}
+                   (150, -50), (240, 70), (0, 1)),
+        {"name": "FireButton", "components": [S.rect((-120, 90), (150, 100), (1, 0)), {"type": "Image", "fields": {"color": "#8a2a1aff"}},
+                                              {"type": "ActionButton", "fields": {"action": "fire"}}],
+         "children": [{"name": "Label", "components": [S.full_rect(), {"type": "Text", "fields": {
+             "text": "Fire", "fontSize": 30, "color": "#f4e2c4ff"}}]}]}]}
     hud["children"][0]["id"] = "nextButton"
     hud["children"][1]["id"] = "restartButton"
     complete = S.panel("LevelCompletePanel", "complete", "Targets down!", [
@@ -221,7 +255,8 @@ def darts_scene():
 
 def outputs():
     out = {CONTENT / "scenes/level_selection.json": level_selection_scene(),
-           CONTENT / "scenes/darts.json": darts_scene()}
+           CONTENT / "scenes/darts.json": darts_scene(),
+           CONTENT / "templates/dart_bullet.json": dart_bullet()}
     return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
 
 

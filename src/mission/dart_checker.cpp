@@ -21,6 +21,12 @@ void DartChecker::bind(ClassBuilder<DartChecker>& b) {
 }
 PRAIRIE_TYPE(DartChecker)
 
+bool DartChecker::is_down(const Handle<GameObject>& target) {
+  // A bullet knocks a dart out by switching it off, so a target switched off itself is down as
+  // surely as one destroyed; one that only sits in a hidden sub-level is still standing.
+  return !target || !target->active_self();
+}
+
 void DartChecker::awake() {
   instance = Handle<DartChecker>(this);
 }
@@ -33,7 +39,8 @@ Task DartChecker::CheckObjects() {
   for (;;) {
     if (levelCompleted) co_return;
     for (size_t i = objectsToCheck.size(); i-- > 0;)
-      if (!objectsToCheck[i]) objectsToCheck.erase(objectsToCheck.begin() + static_cast<long>(i));
+      if (is_down(objectsToCheck[i]))
+        objectsToCheck.erase(objectsToCheck.begin() + static_cast<long>(i));
     if (objectsToCheck.empty()) break;
     co_await wait(kCheckEvery);
   }

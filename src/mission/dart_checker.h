@@ -1,6 +1,6 @@
 #pragma once
-// The darts level's win: once every target on the list is gone, the complete panel and the
-// darts reward.
+// The darts level's win: once every target on the list is down (knocked out by a bullet, or
+// destroyed), the complete panel and the darts reward.
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -20,6 +20,9 @@ class DartChecker : public Behaviour {
   static void bind(ClassBuilder<DartChecker>& b);
   void awake() override;
   void start() override;
+
+  // Gone, or switched off itself.
+  static bool is_down(const Handle<GameObject>& target);
 
   Task CheckObjects();
   void CompleteDarts();

@@ -26,12 +26,11 @@ PRAIRIE_TYPE(LevelManagerWithFade)
 void LevelManagerWithFade::awake() {
   // The instance of an earlier scene is gone with its scene (its handle reads empty), so a
   // freshly loaded scene's controller takes over; a second one in the same scene goes.
-  if (!Instance) {
+  // A second one still tidies its own panels: its object only goes at the end of the frame.
+  if (!Instance)
     Instance = Handle<LevelManagerWithFade>(this);
-  } else if (Instance.get() != this) {
+  else if (Instance.get() != this)
     engine().destroy(owner());
-    return;
-  }
   set_active(loadingScreen, false);
   set_active(Objective, true);
 }

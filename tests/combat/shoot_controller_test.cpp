@@ -1,11 +1,14 @@
-// The ray-cast gun and the hit-effect target on small fixtures built in code.
+// The ray-cast gun, the darts bullet, the pointer aim and the hit-effect target on small
+// fixtures built in code.
 #include <gtest/gtest.h>
 
 #include "bottle/bottle_breaker_script.h"
+#include "combat/pointer_aim.h"
 #include "combat/shoot_controller.h"
 #include "platform/core/engine.h"
 #include "platform/test_support.h"
 #include "platform/world/collider.h"
+#include "platform/world/physics.h"
 #include "platform/world/rigidbody.h"
 
 namespace prairie {
@@ -127,6 +130,77 @@ TEST(PlayEffects, AnyHitPlaysTheEffectOfTheFirstTargetStillThere) {
   for (int i = 1; i < 4; ++i) e.destroy(e.find("/Target" + std::to_string(i)));
   effects->on_collision_enter(Collision{});
   EXPECT_EQ(played[4]->plays(), 0);
+}
+
+// A bullet flown by physics into a board: a dart is knocked out (switched off, not destroyed)
+// and the bullet with it; anything else only deflects it, and both stay.
+TEST(Bullet, KnocksOutADartAndGoesButAnythingElseLeavesBothStanding) {
+  for (const char* tag : {"Dart", "Untagged", "Bottle"}) {
+    SCOPED_TRACE(tag);
+    Engine e(bare_options());
+    GameObject* board = e.create_object("Board");
+    board->set_position({0, 0, 5});
+    board->set_tag(tag);
+    board->add_component<BoxCollider>()->size = {1, 1, 0.5f};
+    GameObject* shot = e.create_object("Shot");
+    shot->set_active(false);  // set up as a template would be, before it enters the world
+    shot->add_component<SphereCollider>()->radius = 0.1f;
+    auto* rb = shot->add_component<Rigidbody>();
+    rb->use_gravity = false;
+    rb->velocity = {0, 0, 25};
+    shot->add_component<Bullet>();
+    shot->set_active(true);
+    frames(e, 30);
+    EXPECT_GT(shot->position().z, 3) << "it flew to the board";
+    EXPECT_LT(shot->position().z, 5) << "and not through it";
+    bool dart = std::string(tag) == "Dart";
+    EXPECT_EQ(board->active_self(), !dart);
+    EXPECT_EQ(shot->active_self(), !dart);
+    EXPECT_NE(e.find("/Board"), nullptr) << "knocked out, not destroyed";
+  }
+}
+
+// The pointer aim: a press turns the fire point at the spot under the pointer and leaves the
+// marker there; a press on the aiming character itself changes nothing; a press on empty sky
+// aims along the pointer's ray. No press fires anything.
+TEST(PointerAim, APressAimsAtTheSpotUnderThePointerAndOnlyAims) {
+  Engine e(bare_options());
+  GameObject* cam = e.create_object("Camera");
+  cam->set_tag("MainCamera");
+  cam->set_position({0, 1.5f, -4});
+  GameObject* shooter = e.create_object("Shooter");
+  shooter->add_component<BoxCollider>()->size = {0.6f, 1.8f, 0.6f};
+  GameObject* muzzle = e.create_object("Muzzle", shooter);
+  muzzle->set_position({0.3f, 1.4f, 0.5f});
+  GameObject* marker = e.create_object("Marker");
+  auto* aim = shooter->add_component<PointerAim>();
+  aim->firePoint = Handle<GameObject>(muzzle);
+  aim->aimPointer = Handle<GameObject>(marker);
+  GameObject* board = e.create_object("Board");
+  board->set_position({3, 1, 12});
+  board->add_component<BoxCollider>()->size = {1, 1, 0.5f};
+  frames(e, 1);
+  auto press_at = [&](glm::vec3 world) {
+    auto px = main_camera_screen_point(world);
+    ASSERT_TRUE(px.has_value());
+    e.input().queue_pointer(*px, true);
+    e.input().queue_pointer(*px, false);
+    frames(e, 1);
+  };
+  auto aimed_at = [&](glm::vec3 p) {
+    return glm::dot(muzzle->forward(), glm::normalize(p - muzzle->position()));
+  };
+  press_at(board->position());
+  EXPECT_GT(aimed_at({3, 1, 11.75f}), 0.9999f);
+  EXPECT_NEAR(glm::distance(marker->position(), glm::vec3(3, 1, 11.75f)), 0, 0.05f);
+  EXPECT_EQ(e.find("/Board")->active_self(), true);
+  glm::quat before = muzzle->rotation();
+  press_at({0, 0.9f, 0});
+  EXPECT_NEAR(glm::dot(before, muzzle->rotation()), 1, 1e-5) << "not at itself";
+  press_at({-20, 30, 60});
+  glm::vec3 ray = glm::normalize(glm::vec3(-20, 30, 60) - cam->position());
+  EXPECT_GT(aimed_at(cam->position() + ray * aim->range), 0.9999f);
+  EXPECT_EQ(e.active_scene()->roots().size(), 4u) << "aiming spawns nothing";
 }
 
 }  // namespace

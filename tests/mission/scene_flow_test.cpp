@@ -98,6 +98,25 @@ TEST(DartCheckerTest, PollsEveryHalfSecondUntilTheLastTargetIsGone) {
   EXPECT_TRUE(checker->objectsToCheck.empty());
 }
 
+TEST(DartCheckerTest, AKnockedOutTargetIsDownButOneInAHiddenSubLevelStillStands) {
+  Fixture f;
+  GameObject* knocked = f.e.create_object("Knocked");
+  GameObject* sub = f.hidden("SubLevel");
+  GameObject* hidden = f.e.create_object("Standing", sub);
+  GameObject* c = f.hidden("Checker");
+  auto* checker = c->add_component<DartChecker>();
+  checker->objectsToCheck = {Handle<GameObject>(knocked), Handle<GameObject>(hidden)};
+  checker->LevelComplete = f.hidden("Complete");
+  knocked->set_active(false);
+  c->set_active(true);
+  f.e.step(0.01f);
+  ASSERT_EQ(checker->objectsToCheck.size(), 1u);
+  EXPECT_EQ(checker->objectsToCheck[0].get(), hidden);
+  hidden->set_active(false);
+  f.play(0.55f);
+  EXPECT_TRUE(checker->LevelComplete->active_self());
+}
+
 TEST(RestartTest, WithoutAFadePanelTheSceneReloadsAtOnce) {
   Fixture f(true);
   f.e.load_scene_now(scenes::NewLevel);
@@ -127,6 +146,68 @@ TEST(RestartTest, TheDartsRestartReloadsTheDartsSceneNotTheBottleScene) {
   manager->RestartLevel();
   f.play(0.1f);
   EXPECT_EQ(f.e.active_scene()->name(), "NewLevel");
+}
+
+// The darts scene's fade panel over the real clock while the game stands still: it starts
+// clear, keeps its colour, reaches opaque after one second of frames, and the reload is asked
+// for on the frame after that.
+TEST(FadeTest, TheAlphaFollowsRealTimeWhilePausedAndTheLoadComesTheFrameAfterOpaque) {
+  Fixture f(true);
+  const float dt = 1.0f / 64;
+  f.e.load_scene_now(scenes::NewLevel);
+  f.e.step(dt);
+  LevelManagerWithFade* fade = LevelManagerWithFade::Instance.get();
+  ASSERT_NE(fade, nullptr);
+  Image* panel = fade->fadePanel.get();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_FLOAT_EQ(fade->fadeDuration, 1);
+  panel->color = {0.2f, 0.1f, 0.05f, 0};
+  f.e.set_time_scale(0);
+  fade->RestartLevel();
+  EXPECT_TRUE(panel->game_object().active_self());
+  // Its first step runs in the call, on the frame just played.
+  EXPECT_NEAR(panel->color.a, dt, 1e-6);
+  EXPECT_EQ(f.e.time_scale(), 1) << "the fade sets the game going";
+  f.e.set_time_scale(0);  // and something pauses it again: the fade does not care
+  const double paused_at = f.e.time();
+  int frames = 1;
+  while (panel->color.a < 1 && frames < 200) {
+    f.e.step(dt);
+    ++frames;
+    EXPECT_NEAR(panel->color.a, std::min(1.0f, frames * dt), 1e-4) << "frame " << frames;
+    EXPECT_FALSE(f.e.load_pending()) << "no load before opaque, frame " << frames;
+  }
+  EXPECT_EQ(frames, 64) << "one second of real time";
+  EXPECT_NEAR(panel->color.r, 0.2f, 1e-6);
+  EXPECT_NEAR(panel->color.b, 0.05f, 1e-6);
+  EXPECT_DOUBLE_EQ(f.e.time(), paused_at) << "paused all along";
+  EXPECT_FALSE(fade->loadingScreen->active_self());
+  f.e.step(dt);
+  EXPECT_TRUE(fade->loadingScreen->active_self());
+  EXPECT_TRUE(f.e.load_pending());
+}
+
+TEST(FadeTest, ASecondFadeControllerTidiesItsPanelsAndGoes) {
+  Fixture f(true);
+  f.e.load_scene_now(scenes::NewLevel);
+  f.e.step(0.01f);
+  LevelManagerWithFade* first = LevelManagerWithFade::Instance.get();
+  ASSERT_NE(first, nullptr);
+  GameObject* g = f.hidden("SecondFade");
+  auto* second = g->add_component<LevelManagerWithFade>();
+  GameObject* loading = f.e.create_object("SecondLoading");
+  second->loadingScreen = loading;
+  second->Objective = f.hidden("SecondObjective");
+  Handle<GameObject> object(g);
+  g->set_active(true);
+  EXPECT_EQ(LevelManagerWithFade::Instance.get(), first);
+  EXPECT_FALSE(loading->active_self());
+  EXPECT_TRUE(second->Objective->active_self());
+  f.e.step(0.01f);
+  EXPECT_FALSE(object) << "gone at the end of the frame";
+  EXPECT_EQ(LevelManagerWithFade::Instance.get(), first);
+  first->BottleNext();
+  EXPECT_TRUE(first->fadePanel->game_object().active_self()) << "the first still fades";
 }
 
 TEST(HideMeTest, HidesAfterTheDelayAndAgainAfterAFullDelayWhenShownAgain) {
