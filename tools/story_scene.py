@@ -28,7 +28,7 @@ CONTENT = ROOT / "content"
 # Where each story level happens, in level order along the route (x, z), metres.
 ZONES = [
     ("Saloon bandits", (-30, 40)),
-    ("Sheriff's office", (40, 60)),
+    ("Sheriff's office", (32, 30)),
     ("Kart and buggy", (110, 20)),
     ("Bear's woods", (300, -120)),
     ("Train robbery", (330, 90)),
@@ -52,6 +52,21 @@ ENEMIES = [3, 2, 2, 0, 3, 3, 4, 2, 2, 2, 2, 5, 2, 1, 3, 3, 2, 0]
 
 ZONES_WITH_POSES = range(10, 17)
 CUTSCENE_SECONDS = 3
+
+# Where a level's enemies stand, from its zone's centre (x, z): in the open, away from the
+# buildings, far enough (18 m and more) that they wait until the player comes for them.
+ENEMY_OFFSET = {1: (0, -18)}
+
+# The sheriff's office: its door (the building's Door part, turned 180 degrees with it) faces
+# south onto the street at z = 41.
+SHERIFF_OFFICE = (30, 45)
+SHERIFF_DOOR = (30, 41)
+KART = (115, 15)
+BRIDGE = (-200, 232)
+# The buggy's pick-up, and where it is parked at the end of level 2 (the hand-over to the
+# missions): a short drive east of the kart.
+BUGGY_PICKUP = (100, 30)
+BUGGY_PARKING = (135, 52)
 
 
 def rect(pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5)):
@@ -119,7 +134,8 @@ def zone(i):
     if i in ZONES_WITH_POSES:
         children += [marker("PlayerPose", (-3, 0, -6)), marker("HorsePose", (-5, 0, -6))]
     elif i == 1:
-        children.append(marker("SheriffDoor", (6, 0, 2), minimap=True))
+        dx, dz = SHERIFF_DOOR[0] - x, SHERIFF_DOOR[1] - z
+        children.append(marker("SheriffDoor", (dx, 0, dz - 1), minimap=True))
     elif i == 7:
         children.append(marker("PassStart", (-10, 0, -20), minimap=True))
     elif i == 17:
@@ -127,8 +143,39 @@ def zone(i):
     elif i == 3:
         # Zone 3 routes to child 0 and then child 1: the bear's den lies in the woods.
         objective["children"][0]["position"] = [20, 0, 30]
+    children += zone_volumes(i, x, z)
     return {"name": "LevelZone%02d" % i, "id": "zone%d" % i, "position": [x, 0, z],
             "active": False, "children": children}
+
+
+def volume(name, tag, pos, size):
+    """A trigger volume the rider sets off (the story controller's Player dispatches its tag)."""
+    return {"name": name, "tag": tag, "position": [pos[0], 0, pos[1]], "components": [
+        {"type": "BoxCollider", "fields": {"size": [size[0], 4, size[1]], "center": [0, 2, 0], "isTrigger": True}}]}
+
+
+def zone_volumes(i, x, z):
+    """The scripted volumes of a level zone, after the children with fixed roles."""
+    if i in (0, 1):
+        # Riding up to the zone starts its cutscene (and gets the rider off the horse).
+        out = [volume("ZoneStart", "Zone", (0, 0), (8, 8))]
+        if i == 1:
+            # The door zone just outside the sheriff's door: on foot it opens both doors.
+            out.append(volume("DoorZone", "Zone1", (SHERIFF_DOOR[0] - x, SHERIFF_DOOR[1] - 1.3 - z), (3, 2.6)))
+        return out
+    if i == 2:
+        # The kart with the explosives, and the parking place of the buggy.
+        kx, kz = KART
+        px, pz = BUGGY_PARKING
+        parking = marker("BuggyParking", (px - x, 0, pz - z), minimap=True, oid="buggyPark")
+        parking["children"] = [volume("ParkingZone", "BuggyParked", (0, 0), (6, 6))]
+        return [volume("KartZone", "RoundZoneRed", (kx - x, kz - z + 4), (8, 6)), parking]
+    if i == 4:
+        return [volume("TrainZone", "Train1Zone", (0, -4), (14, 8))]
+    if i == 8:
+        bx, bz = BRIDGE
+        return [volume("BridgeZone", "Woodenbridge", (bx - x, bz - z), (10, 8))]
+    return []
 
 
 def cutscene(name, oid, focus, skip_call=None, first_child_player=True, seconds=CUTSCENE_SECONDS):
@@ -151,21 +198,30 @@ def cutscene(name, oid, focus, skip_call=None, first_child_player=True, seconds=
     return {"name": name, "id": oid, "active": False, "components": comps, "children": children}
 
 
-def bandit_template(n):
-    return {"object": {"name": "Bandit%d" % n, "tag": "CurrentLevelEnemy", "layer": "Enemy", "components": [
+def enemy_template(n):
+    """A story bandit: armed (the enemy controller's hooks idle, chase it along the navigation
+    mesh and fire inside 10 m), and its death applies the story's kill rules."""
+    return {"object": {"name": "StoryEnemy%d" % n, "tag": "CurrentLevelEnemy", "layer": "Enemy", "components": [
         {"type": "Rigidbody", "fields": {"isKinematic": True}},
-        {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
-        {"type": "CharacterHealth"},
+        {"type": "CapsuleCollider", "id": "body", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
+        {"type": "CharacterHealth", "fields": {"health": 100, "OnDeath": [{"target": "#death", "call": "EnemyScript.EnemyDied"}]}},
+        {"type": "EnemyScript", "id": "death", "fields": {"collider": "#body"}},
         {"type": "ModelRenderer", "fields": {"model": "models/bandit_%d.json" % n}},
+        {"type": "NavAgent", "fields": {"speed": 5, "stoppingDistance": 0.5}},
+        {"type": "Animator", "fields": {"controller": "data/enemy_animator.json"}},
+        {"type": "EnemyShooting", "fields": {"bullet": "templates/enemy_bullet.json", "shootPoint": "#muzzle"}},
         {"type": "MinimapItem", "fields": {"color": [0.85, 0.1, 0.1, 1]}}],
-        "children": [{"name": "RouteMark", "position": [0, 1, 0]}]}}
+        "children": [{"name": "RouteMark", "position": [0, 1, 0]},
+                     {"name": "ShootPoint", "id": "muzzle", "position": [0.3, 1.35, 0.8]}]}}
 
 
 def level_asset(i):
     x, z = ZONES[i][1]
     n = ENEMIES[i]
-    positions = [[x + 8 * (k - (n - 1) / 2), 0, z + 18 + 3 * (k % 2)] for k in range(n)]
-    enemies = ["templates/story_bandit_1.json", "templates/story_bandit_2.json"] if n else []
+    ox, oz = ENEMY_OFFSET.get(i, (0, 18))
+    side = 1 if oz >= 0 else -1
+    positions = [[x + ox + 8 * (k - (n - 1) / 2), 0, z + oz + side * 3 * (k % 2)] for k in range(n)]
+    enemies = ["templates/story_enemy_1.json", "templates/story_enemy_2.json"] if n else []
     return {"type": "LevelScriptable", "fields": {"levelNumber": i, "enemies": enemies, "enemypositions": positions}}
 
 
@@ -263,13 +319,15 @@ def world():
     objs = [{"name": "Terrain", "position": [0, -7.3, 0], "components": [{"type": "Terrain", "fields": {
         "size": [1000, 1000], "cellSize": 4, "heightScale": 14, "seed": 11, "featureSize": 260, "octaves": 4,
         "waterLevel": -50, "rockSlope": 38, "shapes": shapes}}]}]
-    town = [("saloon", (-30, 20), (0, 180, 0)), ("sheriff_office", (30, 45), (0, 180, 0)), ("house", (-60, 0), (0, 90, 0)),
+    town = [("saloon", (-30, 20), (0, 180, 0)), ("sheriff_office", SHERIFF_OFFICE, (0, 180, 0)), ("house", (-60, 0), (0, 90, 0)),
             ("house_white", (60, 0), (0, 270, 0)), ("barn", (70, 300), (0, 0, 0)), ("house", (240, 240), (0, 0, 0)),
             ("station", (-150, -310), (0, 0, 0)), ("water_tower", (-130, -310), (0, 0, 0)), ("tent", (-300, 150), (0, 0, 0)),
             ("tipi", (-310, 130), (0, 0, 0)), ("hitching_post", (-20, 30), (0, 90, 0)), ("trough", (-15, 30), (0, 0, 0))]
     props = []
     for k, (m, (x, z), r) in enumerate(town):
         props.append(model("%s_%d" % (m, k), m, (x, z), r, collider=(8, 5, 8) if m in ("saloon", "sheriff_office", "house", "house_white", "barn", "station") else None))
+        if m == "sheriff_office":
+            props[-1]["components"].append({"type": "Animator", "id": "leftDoor", "fields": {"controller": "models/door_animator.json"}})
     for k in range(24):
         x, z = 300 + (k % 6) * 12 - 30, -150 + (k // 6) * 14
         props.append(model("pine_%d" % k, "pine", (x, z)))
@@ -282,16 +340,44 @@ def world():
     return objs
 
 
+def local_to_world(origin, yaw, local):
+    """A point given in the frame of an object at origin (x, z) turned yaw degrees (0 or 180)."""
+    sign = -1 if yaw == 180 else 1
+    return (origin[0] + sign * local[0], local[1], origin[1] + sign * local[2])
+
+
+def buggy():
+    """The buggy at its pick-up: driven like the test world's, mounted inside its trigger."""
+    return {"name": "Buggy", "components": [
+        {"type": "Mount", "fields": {"MountPoint": "#buggySeat", "DismountOffset": [-1.6, 0, 0]}},
+        {"type": "MountMotor", "fields": {"stats": {"name": "Buggy", "walkSpeed": 1.5, "trotSpeed": 3.5, "canterSpeed": 6, "topSpeed": 10,
+                                                    "acceleration": 2.5, "brake": 6, "jumpSpeed": 0},
+                                          "turnScale": 0.55, "canJump": False,
+                                          "shape": {"radius": 0.9, "halfLength": 1.7, "height": 1.5, "stepHeight": 0.3, "maxSlope": 25}}},
+        {"type": "BoxCollider", "fields": {"size": [1.8, 1.0, 3.2], "center": [0, 0.9, 0]}},
+        {"type": "ModelRenderer", "fields": {"model": "models/buggy.json"}}], "children": [
+        {"name": "Seat", "id": "buggySeat", "position": [0, 0.75, -0.3]},
+        {"name": "MountZone", "components": [{"type": "BoxCollider", "fields": {"size": [4, 2, 5], "center": [0, 1, 0], "isTrigger": True}},
+                                             {"type": "MountTrigger"}]}]}
+
+
 def scene():
     objs = []
     objs.append({"name": "Camera", "id": "camera", "tag": "MainCamera", "position": [-12, 3, 6], "rotation": [15, 180, 0],
                  "components": [{"type": "Camera", "fields": {"farClipPlane": 900}}, {"type": "FollowCamera"}]})
     player = json.loads(strip_comments((CONTENT / "templates/player.json").read_text()))["object"]
     player.update({"id": "player", "position": [-5, 0, -5], "rotation": [0, 0, 0]})
+    # The rider can be shot (the bandits' shots arc, so few strike) and shoots back: the gun
+    # helps the aim by a few degrees, as a key or a thumb turns the rider only roughly.
     player["components"] = [{"type": "Rigidbody", "fields": {"isKinematic": True}},
                             {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
                             {"type": "Rider", "fields": {"StoredMount": "#horse"}}, {"type": "FootMotor"}, {"type": "PlayerControl"}, {"type": "Player"},
+                            {"type": "CharacterHealth", "fields": {"health": 500, "maxHealth": 500,
+                                                                   "OnDeath": [{"target": "#lm", "call": "LevelManager.GameEnd"}]}},
+                            {"type": "WeaponManager", "fields": {"projectile": "templates/player_bullet.json", "firePoint": "#muzzle",
+                                                                 "damage": 100, "aimAssist": 8, "aimRange": 40}},
                             {"type": "Animator", "fields": {"controller": "models/person_animator.json"}}] + player["components"]
+    player["children"].append({"name": "Muzzle", "id": "muzzle", "position": [0.25, 1.25, 0.5]})
     objs.append(player)
     horses = ["bay", "black", "palomino", "white"]
     objs.append({"name": "Horse", "id": "horse", "position": [-7, 0, -6], "components": [
@@ -309,17 +395,20 @@ def scene():
     objs[-1]["id"] = "sheriff"
     objs.append(model("Girl", "girl", (232, 236), extra=[{"type": "MinimapItem", "fields": {"color": [1, 0.6, 0.8, 1]}}]))
     objs[-1]["id"] = "girl"
-    objs.append(model("KartExplosive", "kart", (115, 15)))
-    objs[-1]["id"] = "kart"
-    objs.append(marker("BuggyPickup", (100, 0, 30), minimap=True, oid="buggypos"))
-    objs[-1]["children"] = [model("Buggy", "buggy", (0, 0))]
-    objs.append(marker("BuggyParking", (-140, 0, -290), oid="buggyPark"))
+    objs.append(model("KartExplosive", "kart", KART, extra=[{"type": "MinimapItem", "fields": {"color": [1, 0.5, 0.1, 1]}}]))
+    objs[-1].update({"id": "kart", "tag": "Explosive", "children": [marker("RouteMark", (0, 1, 0))]})
+    objs.append(marker("BuggyPickup", (BUGGY_PICKUP[0], 0, BUGGY_PICKUP[1]), minimap=True, oid="buggypos"))
+    objs[-1]["children"] = [buggy()]
     objs.append(model("Train", "locomotive", (330, 80), (0, 90, 0)))
     objs[-1]["id"] = "train"
     objs.append(model("Bear", "bear", (320, -90)))
     objs[-1].update({"id": "bear", "active": False})
-    objs.append(model("LeftDoor", "saloon", (-33, 60), extra=[{"type": "Animator", "id": "leftDoor", "fields": {"controller": "models/door_animator.json"}}]))
-    objs.append(model("RightDoor", "saloon", (-27, 60), extra=[{"type": "Animator", "id": "rightDoor", "fields": {"controller": "models/door_animator.json"}}]))
+    # The sheriff's double door: the left wing is the office's own Door part (the office's
+    # animator, in world()), the right one a wing hung beside it.
+    office = local_to_world(SHERIFF_OFFICE, 180, (-1.65, 0.05, 4.02))
+    objs.append({"name": "SheriffRightDoor", "position": list(office), "rotation": [0, 180, 0], "components": [
+        {"type": "ModelRenderer", "fields": {"model": "models/door_wing.json"}},
+        {"type": "Animator", "id": "rightDoor", "fields": {"controller": "models/door_animator.json"}}]})
     objs.append({"name": "Minimap", "components": [
         {"type": "RouteGuide", "id": "route", "fields": {"startPoint": "#player", "destinationPoint": "#zone0"}},
         {"type": "MinimapHighlighter", "id": "highlighter"}]})
@@ -371,7 +460,9 @@ def scene():
         "levelrewardText": "#rewardText", "TotalrewardText": "#totalText", "TotalGameCoins": "#hudCoins",
         "TotalGameCoinsFailed": "#failedCoins", "RewardPanel": "#rewardPanel", "CompleteLevelNumber": "#completeLevel",
         "whistleButton": "#whistle", "LevelNumberText": "#hudLevel",
-        "weponhostler": [{"target": "#player", "call": "Rider.FindStoredMount"}]}}
+        "weponhostler": [{"target": "#player", "call": "Rider.FindStoredMount"}, {"target": "#player", "call": "WeaponManager.Holster"}],
+        "weaponaimevent": [{"target": "#player", "call": "WeaponManager.AimOff"}],
+        "Dismount": [{"target": "#player", "call": "Rider.Dismount"}]}}
     objs.insert(0, {"name": "LevelManager", "components": [lm]})
     for part in (story_bear, story_race, story_talk):
         part.add(objs, zones, lm["fields"])
@@ -390,7 +481,7 @@ def outputs():
     for i in range(18):
         out[CONTENT / ("data/story/level_%02d.json" % i)] = level_asset(i)
     for n in (1, 2):
-        out[CONTENT / ("templates/story_bandit_%d.json" % n)] = bandit_template(n)
+        out[CONTENT / ("templates/story_enemy_%d.json" % n)] = enemy_template(n)
     return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
 
 

@@ -39,6 +39,17 @@ bool measure(const Animator& a, const Handle<GameObject>& player, float& distanc
   return true;
 }
 
+// A fallen enemy decides nothing more: it stops where it fell and its controller goes back to
+// idling, so it neither chases nor fires while its body lies there.
+bool fallen(Animator& a, NavAgent* agent) {
+  auto* h = a.game_object().get_component<CharacterHealth>();
+  if (!h || !h->is_dead()) return false;
+  if (agent && agent->has_path()) agent->set_destination(agent->game_object().position());
+  a.set_bool("IsChasing", false);
+  a.set_bool("IsAttacking", false);
+  return true;
+}
+
 void aim_agent(NavAgent* agent, glm::vec3 where) {
   if (!agent) return;
   // Re-planned only when the point moved: the same destination asked again changes nothing.
@@ -62,6 +73,7 @@ void IdleState::on_state_enter(Animator& a, const AnimatorStateInfo&, int) {
 }
 
 void IdleState::on_state_update(Animator& a, const AnimatorStateInfo&, int) {
+  if (fallen(a, myAgent.get())) return;
   if (!measure(a, myPlayer, distance)) return;
   if (distance < ChaseRange) a.set_bool("IsChasing", true);
 }
@@ -81,6 +93,7 @@ void ChaseState::on_state_enter(Animator& a, const AnimatorStateInfo&, int) {
 }
 
 void ChaseState::on_state_update(Animator& a, const AnimatorStateInfo&, int) {
+  if (fallen(a, myAgent.get())) return;
   GameObject* p = myPlayer.get();
   if (!p) return;
   aim_agent(myAgent.get(), p->position());
@@ -109,6 +122,7 @@ void AttackState::on_state_enter(Animator& a, const AnimatorStateInfo&, int) {
 }
 
 void AttackState::on_state_update(Animator& a, const AnimatorStateInfo&, int) {
+  if (fallen(a, nullptr)) return;
   GameObject* p = myPlayer.get();
   if (!p) return;
   GameObject& self = a.game_object();
@@ -134,6 +148,7 @@ PRAIRIE_TYPE(EnemyShooting)
 void EnemyShooting::Shoot() {
   GameObject* point = shootPoint.get();
   if (!bullet || !point) return;
+  if (auto* h = game_object().get_component<CharacterHealth>(); h && h->is_dead()) return;
   GameObject* shot = engine().instantiate(*bullet, point->position(), glm::quat(1, 0, 0, 0));
   if (!shot) return;
   // A shot never strikes the one who fired it.

@@ -35,7 +35,7 @@ TEST_F(StoryScene, SpawningAlternatesTheFirstTwoTemplatesOverFivePositions) {
   LevelManager::LevelNumber = 0;
   lm.InitiateLevel();
   ASSERT_EQ(lm.currentLevelEnemies.size(), 5u);
-  const char* want[] = {"Bandit1", "Bandit2", "Bandit1", "Bandit2", "Bandit1"};
+  const char* want[] = {"StoryEnemy1", "StoryEnemy2", "StoryEnemy1", "StoryEnemy2", "StoryEnemy1"};
   for (size_t i = 0; i < 5; ++i) {
     GameObject* g = lm.currentLevelEnemies[i].get();
     ASSERT_TRUE(g);

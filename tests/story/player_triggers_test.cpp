@@ -41,7 +41,7 @@ class StoryTriggers : public testing::StoryFixture {
   }
   // The doors on the story's door controller, whose four triggers the door zone sets.
   void story_doors() {
-    auto* c = e->content().load<AnimatorController>("models/story_door_animator.json");
+    auto* c = e->content().load<AnimatorController>("models/door_animator.json");
     for (Handle<Animator>* d : {&lm->Leftdoor, &lm->Rightdoor}) {
       GameObject* g = e->create_object("Door");
       g->set_active(false);

@@ -1,6 +1,11 @@
 #include "platform/packages/riding.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
@@ -23,6 +28,12 @@ bool part_of(const GameObject* o, const GameObject* character) {
   for (; o && character; o = o->parent())
     if (o == character) return true;
   return false;
+}
+
+// What a shot passes through: its shooter, itself, and what the shooter sits on (a rider's
+// horse is an ancestor of the rider, and a gun fired from the saddle starts inside its box).
+bool passes_through(const GameObject* o, const GameObject* shooter, const GameObject* shot) {
+  return part_of(o, shooter) || part_of(o, shot) || (o && part_of(shooter, o));
 }
 
 // The character an object belongs to: the nearest object up the tree that can take damage.
@@ -329,15 +340,24 @@ void Projectile::update() {
   if (step <= 0) return;
   GameObject& me = game_object();
   glm::vec3 from = me.position(), dir = me.forward();
-  if (auto* world = engine().system<PhysicsWorld>())
-    if (auto hit = world->raycast(from, dir, step); hit && hit->collider) {
-      GameObject* o = hit->game_object();
-      if (!part_of(o, shooter.get()) && !part_of(o, &me)) {
+  if (auto* world = engine().system<PhysicsWorld>()) {
+    // Each step's ray starts a little behind the shot: a step that ends just short of a body
+    // would otherwise start the next one inside its collision margin and pass through it.
+    glm::vec3 start = from - dir * kOverlap;
+    float left = step + kOverlap;
+    // What the shot passes through (its shooter, the shooter's horse) does not stop the ray.
+    for (int pass = 0; pass < 4 && left > 0; ++pass) {
+      auto hit = world->raycast(start, dir, left);
+      if (!hit || !hit->collider) break;
+      if (!passes_through(hit->game_object(), shooter.get(), &me)) {
         me.set_position(hit->point);
         strike(*hit->collider);
         return;
       }
+      start = hit->point + dir * kOverlap;
+      left -= hit->distance + kOverlap;
     }
+  }
   me.set_position(from + dir * step);
 }
 
@@ -352,7 +372,7 @@ void Projectile::on_trigger_enter(Collider& other) {
 void Projectile::strike(Collider& other) {
   if (hit_ || !is_active_and_enabled()) return;
   GameObject* o = other.owner();
-  if (!o || part_of(o, shooter.get()) || part_of(o, owner())) return;
+  if (!o || passes_through(o, shooter.get(), owner())) return;
   hit_ = true;
   if (o->compare_tag("Bear")) {
     ishitanimal = true;
@@ -374,6 +394,8 @@ void WeaponManager::bind(ClassBuilder<WeaponManager>& b) {
       .field("projectile", &WeaponManager::projectile)
       .field("firePoint", &WeaponManager::fire_point)
       .field("damage", &WeaponManager::damage)
+      .field("aimAssist", &WeaponManager::aim_assist)
+      .field("aimRange", &WeaponManager::aim_range)
       .field("OnAim", &WeaponManager::OnAim)
       .field("OnAimOff", &WeaponManager::OnAimOff)
       .field("OnHolster", &WeaponManager::OnHolster)
@@ -417,7 +439,13 @@ Projectile* WeaponManager::fire() {
   if (!projectile || !is_active_and_enabled()) return nullptr;
   Draw();
   GameObject* from = fire_point.get() ? fire_point.get() : &game_object();
-  GameObject* shot = engine().instantiate(*projectile, from->position(), from->rotation());
+  glm::vec3 dir = aim_direction(*from);
+  glm::quat rot = from->rotation();
+  if (dir != from->forward() && glm::length(glm::cross(dir, glm::vec3(0, 1, 0))) > 1e-3f)
+    rot = glm::quatLookAtLH(dir, glm::vec3(0, 1, 0));
+  else
+    dir = from->forward();
+  GameObject* shot = engine().instantiate(*projectile, from->position(), rot);
   Projectile* p = shot ? shot->get_component<Projectile>() : nullptr;
   if (!p) {
     error_log(fmt::format("{}: the weapon's projectile template has no Projectile",
@@ -426,9 +454,36 @@ Projectile* WeaponManager::fire() {
   }
   p->shooter = Handle<GameObject>(character_of(game_object()));
   p->damage = damage;
-  if (auto* rb = shot->get_component<Rigidbody>()) rb->set_velocity(from->forward() * p->speed);
+  if (auto* rb = shot->get_component<Rigidbody>()) rb->set_velocity(dir * p->speed);
   OnFire.invoke();
   return p;
+}
+
+glm::vec3 WeaponManager::aim_direction(const GameObject& from) const {
+  glm::vec3 ahead = from.forward();
+  if (aim_assist <= 0) return ahead;
+  const TypeInfo* health = TypeRegistry::get().find(typeid(CharacterHealth));
+  if (!health) return ahead;
+  GameObject* me = character_of(const_cast<GameObject&>(game_object()));
+  const float min_cos = std::cos(glm::radians(aim_assist));
+  glm::vec3 best = ahead;
+  float best_cos = min_cos;
+  for (Component* c : engine().find_all_of(*health)) {
+    auto* h = static_cast<CharacterHealth*>(c);
+    GameObject* o = h->owner();
+    if (!o || h->is_dead() || !h->is_active_and_enabled() || part_of(o, me) || part_of(me, o))
+      continue;
+    // At the middle of a standing figure, as the body colliders of the cast are.
+    glm::vec3 to = o->position() + glm::vec3(0, kAimHeight, 0) - from.position();
+    float d = glm::length(to);
+    if (d < 1e-3f || d > aim_range) continue;
+    float cosine = glm::dot(to / d, ahead);
+    if (cosine >= best_cos) {
+      best_cos = cosine;
+      best = to / d;
+    }
+  }
+  return best;
 }
 
 }  // namespace prairie

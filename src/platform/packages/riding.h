@@ -165,6 +165,8 @@ class Projectile : public Behaviour {
   void on_trigger_enter(Collider& other) override;
   bool has_hit() const { return hit_; }
   void Expire();
+  // How far behind itself a straight shot looks for what it strikes, metres.
+  static constexpr float kOverlap = 0.1f;
 
   // What a strike does; physics and the straight flight both come here.
   void strike(Collider& other);
@@ -181,6 +183,10 @@ class WeaponManager : public Behaviour {
   Template* projectile = nullptr;
   Handle<GameObject> fire_point;  // the weapon's own object when unset
   float damage = 25;
+  // Aim help for a gun fired by keys or a touch: a shot leaves towards the living character
+  // nearest the aim within this many degrees and aimRange metres (0 degrees: straight ahead).
+  float aim_assist = 0;
+  float aim_range = 40;
   SceneEvent OnAim, OnAimOff, OnHolster, OnDraw, OnFire;
   static void bind(ClassBuilder<WeaponManager>& b);
 
@@ -191,6 +197,11 @@ class WeaponManager : public Behaviour {
   // Draws if needed and fires one projectile; null without a projectile template.
   Projectile* fire();
   void Fire() { fire(); }
+
+ private:
+  static constexpr float kAimHeight = 0.9f;
+  // Where a shot from `from` goes: forward, or at the character the aim help picks.
+  glm::vec3 aim_direction(const GameObject& from) const;
 };
 
 }  // namespace prairie
