@@ -48,6 +48,8 @@ class Dialog : public Behaviour {
 
   int sentence_index() const { return index; }
   int conversation_index() const { return convoIndex; }
+  // Every conversation has been played: a further talk has nothing to say.
+  bool all_played() const { return !current_sentence(); }
 
  private:
   // The sentence being shown, or null once every conversation has been played.

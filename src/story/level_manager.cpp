@@ -515,6 +515,9 @@ void LevelManager::NextLevel() {
   }
   set_active(LevelCompletePanel, false);
   call_later(&LevelManager::ActivateObjectivePanel, 0.5f);
+  // The start overlay goes as after a fresh set-up; left up, it would cover every level played
+  // after the first.
+  call_later(&LevelManager::TurnOffStartImg, 2);
   if (PlayerShopManager* shop = PlayerShopManager::instance.get()) shop->UpdateChanges();
 }
 

@@ -30,6 +30,9 @@ void NPCInteractable::Interact(Handle<GameObject> /*interactTransform*/) {
   // A second tap while the box is open would type the sentence a second time into the same
   // label: the text would never match its sentence and the dialog could not be continued.
   if (GameObject* box = dialog->DialogueContainer.get(); box && box->active_in_hierarchy()) return;
+  // Once every conversation has been played the box would open empty, with no continue button
+  // to close it again: the character has nothing more to say.
+  if (dialog->all_played()) return;
   dialog->StartDialog();
   start_sequence(dialog->TypingDialog());
 }

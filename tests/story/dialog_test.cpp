@@ -94,7 +94,7 @@ TEST(Dialog, AGameTimeScaleOfZeroFreezesTheTyping) {
   EXPECT_EQ(f.shown(), "Stop the clock");
 }
 
-TEST(Dialog, SentencesThenTheNextConversationOnTheNextTalkAndAnEmptyBoxAfterTheLast) {
+TEST(Dialog, SentencesThenTheNextConversationOnTheNextTalkAndNothingAfterTheLast) {
   DialogBox d({{"Hi", "Go west"}, {"Back again?"}});
   d.talker->Interact({});
   ASSERT_GT(d.until_continue(), 0);
@@ -115,8 +115,9 @@ TEST(Dialog, SentencesThenTheNextConversationOnTheNextTalkAndAnEmptyBoxAfterTheL
   EXPECT_EQ(d.shown(), "Back again?");
   d.dialog->NextSentence();
 
+  // An empty box would have no continue button to close it: the talk opens nothing.
   d.talker->Interact({});
-  EXPECT_TRUE(d.box->active_self()) << "the box opens empty";
+  EXPECT_FALSE(d.box->active_self());
   d.frames(100);
   EXPECT_EQ(d.shown(), "");
   EXPECT_FALSE(d.cont->active_self());
