@@ -91,12 +91,17 @@ def button(name, text, calls, pos, size, anchor=(0.5, 0.5), oid=None, active=Tru
     return o
 
 
+# The sheriff waits in the street west of his office, facing the way the rider comes from
+# the start, clear of level 1's start volume and of the door zone.
+SHERIFF = (22, 40)
+SHERIFF_YAW = 210
+
+
 def sheriff(objs):
-    """The sheriff's model becomes the talkable sheriff of his template, where the scene put him."""
+    """The sheriff's model becomes the talkable sheriff of his template."""
     i = next(k for k, o in enumerate(objs) if o.get("id") == "sheriff")
-    old = objs[i]
-    objs[i] = {"template": "templates/story_npc_sheriff.json", "name": old["name"], "id": "sheriff",
-               "position": old["position"], "rotation": old["rotation"]}
+    objs[i] = {"template": "templates/story_npc_sheriff.json", "name": objs[i]["name"], "id": "sheriff",
+               "position": [SHERIFF[0], 0, SHERIFF[1]], "rotation": [0, SHERIFF_YAW, 0]}
 
 
 def talk_ui(objs):
