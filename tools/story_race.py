@@ -7,9 +7,9 @@ west of the race zone's marker to the finish beside it; the rider comes from tow
 same line (north of the mesa), so the start faces the way the player arrives. The rider's
 lane is the southern one, the two rivals run beside it to the north. Riding into the start
 line shows the start panel; its button sends the rivals off and turns the route to the
-finish. The rivals gallop at a steady 9.5 and 10 m/s: the slowest horse of the shop (12 m/s
+finish. The rivals gallop at a steady 9 and 9.5 m/s: the slowest horse of the shop (12 m/s
 at the gallop, 3.5 m/s per second to get there) crosses first held at full gallop from a
-stand, about 1.3 s ahead, while a rider at the canter or slower comes in last.
+stand, about 1.8 s ahead, while a rider at the canter or slower comes in last.
 """
 
 # The zone sits at (420, -40); everything here is in its frame, x east, z north.
@@ -19,7 +19,7 @@ RIVALS = [  # child index, name, horse model, rider model, lane, speed (m/s)
     (1, "RacerOne", "horse_black", "bandit_1", "one", 9.0),
     (2, "RacerTwo", "horse_white", "bandit_2", "two", 9.5),
 ]
-FENCE_EVERY = 20
+FENCE_EVERY = 8
 
 
 def _model(name, path, pos, rot=(0, 0, 0), extra=None):
