@@ -24,13 +24,14 @@ struct ActionControls {
 };
 
 // On foot and on horseback the game shows different buttons for the same action; only one
-// of them is active at a time.
+// of them is active at a time. Where two are showing, the one named first wins: next to a
+// character the talk button takes the mount key ("mount, dismount or talk").
 const std::vector<ActionControls>& table() {
   static const std::vector<ActionControls> t = {
       {"jump", {"playerjump", "Horsejump", "JumpButton"}},
       {"sprint", {"playersprint", "Horsesprint", "HorseSprintBtn", "SprintButton"}},
       {"fire", {"firebutton", "FireButton"}},
-      {"mount", {"mobilemount", "mobiledismount", "MountButton", "DismountButton"}},
+      {"mount", {"TalkButton", "mobilemount", "mobiledismount", "MountButton", "DismountButton"}},
       {"call_horse", {"horsecalled", "CallHorseButton"}},
       {"move_forward", {"TouchForward"}},
       {"move_back", {"TouchBack"}},
@@ -52,16 +53,19 @@ const std::vector<std::string>& touch_control_names(std::string_view action) {
 
 std::map<std::string, GameObject*> touch_controls_on_screen(const UiLayout& layout) {
   std::map<std::string, GameObject*> out;
+  std::map<std::string, size_t> rank;  // action -> index of the found control's name
   for (const UiNode& n : layout.nodes) {
     const std::string& name = n.object->name();
-    for (auto& a : table()) {
-      if (out.count(a.action)) continue;
-      for (auto& candidate : a.names)
-        if (same_name(name, candidate)) {
-          out[a.action] = n.object;
+    for (auto& a : table())
+      for (size_t i = 0; i < a.names.size(); ++i)
+        if (same_name(name, a.names[i])) {
+          auto r = rank.find(a.action);
+          if (r == rank.end() || i < r->second) {
+            out[a.action] = n.object;
+            rank[a.action] = i;
+          }
           break;
         }
-    }
   }
   if (!out.count("jump") && out.count("fire")) out["jump"] = out["fire"];
   return out;

@@ -1,5 +1,5 @@
 #pragma once
-// The content's on-screen touch controls (jump, sprint, fire, mount, dismount, call horse),
+// The content's on-screen touch controls (jump, sprint, fire, mount, dismount, talk, call horse),
 // pressed from the keyboard. A key bound to an action presses that action's control while
 // it is on screen: pointer down when the key goes down (a tap clicks a button at once, as a
 // finger on a phone would), pointer up when it comes back up.
@@ -21,7 +21,8 @@ struct UiLayout;
 const std::vector<std::string>& touch_control_names(std::string_view action);
 
 // The control of each action that is on screen now (active, under an active canvas), by
-// action name. When no jump control is showing, the jump key fires.
+// action name; of two showing for one action, the one named first in the table. When no jump
+// control is showing, the jump key fires.
 std::map<std::string, GameObject*> touch_controls_on_screen(const UiLayout& layout);
 
 class TouchControls {

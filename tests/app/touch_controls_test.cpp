@@ -60,6 +60,12 @@ TEST_F(TouchControlsTest, EachActionFindsTheControlThatIsShowing) {
   EXPECT_EQ(s["fire"], fire);
   EXPECT_EQ(s["jump"], fire);
 
+  // Next to a character the talk button takes the mount key, wherever it lies in the layout.
+  GameObject* talk = control("TalkButton");
+  EXPECT_EQ(shown()["mount"], talk);
+  talk->set_active(false);
+  EXPECT_EQ(shown()["mount"], dismount);
+
   inputs->set_active(false);
   EXPECT_TRUE(shown().empty()) << "hidden touch controls take no keys";
 }
