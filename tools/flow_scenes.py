@@ -178,7 +178,9 @@ def dart_bullet():
 def armed(player):
     """The player's pistol for the range: the fire control fires it from the muzzle, which a press on
     the world turns at the spot under the pointer."""
-    player["components"].append({"type": "PointerAim", "fields": {"firePoint": "#muzzle", "aimPointer": "#aimMark"}})
+    # Before the player's controls, so a press and a fire in one frame shoot where the press aimed.
+    at = next(i for i, c in enumerate(player["components"]) if c["type"] == "PlayerControl")
+    player["components"].insert(at, {"type": "PointerAim", "fields": {"firePoint": "#muzzle", "aimPointer": "#aimMark"}})
     player.setdefault("children", []).append({"name": "Gun", "position": [0.3, 1.4, 0.7], "components": [
         {"type": "WeaponManager", "fields": {"projectile": "templates/dart_bullet.json", "firePoint": "#muzzle", "damage": 0}}],
         "children": [{"name": "Muzzle", "id": "muzzle"}]})
@@ -214,9 +216,10 @@ def darts_scene():
         enemies.append({"enemies": names})
         objs.append({"name": "SubLevel%d" % i, "id": "sub%d" % i, "active": False, "position": [x, 0, z], "children": children})
     hud = {"name": "HudCanvas", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}, S.full_rect()], "children": [
-        bar_button("NextButton", "Next", [{"target": "#levels", "call": "NewLevelManager.OnNextButtonPressed"}], (-150, -50), (240, 70), (1, 1)),
-        bar_button("RestartButton", "Restart", [{"target": "#levels", "call": "NewLevelManager.RestartLevel"}], (-150, -130), (240, 70), (1, 1)),
-        bar_button("HomeButton", "Home", [{"target": "#levels", "call": "NewLevelManager.OnHome"}], (-150, -210), (240, 70), (1, 1)),
+        # Under the minimap, which the window draws in the top right corner.
+        bar_button("NextButton", "Next", [{"target": "#levels", "call": "NewLevelManager.OnNextButtonPressed"}], (-150, -270), (240, 70), (1, 1)),
+        bar_button("RestartButton", "Restart", [{"target": "#levels", "call": "NewLevelManager.RestartLevel"}], (-150, -350), (240, 70), (1, 1)),
+        bar_button("HomeButton", "Home", [{"target": "#levels", "call": "NewLevelManager.OnHome"}], (-150, -430), (240, 70), (1, 1)),
         bar_button("CheckButton", "Check", [{"target": "#levels", "call": "NewLevelManager.CheckIfLevelCompleteByDestinationAndEnemies"}],
                    (150, -50), (240, 70), (0, 1)),
         {"name": "FireButton", "components": [S.rect((-120, 90), (150, 100), (1, 0)), {"type": "Image", "fields": {"color": "#8a2a1aff"}},

@@ -51,6 +51,11 @@ class UiDraw {
              bool interactive, ImDrawList* dl, const UiFonts& fonts, TextureCache& textures);
   // The pointer is over a control that takes presses (so the world should not see them).
   bool pointer_over_ui() const { return over_; }
+  // A control that takes presses lies at this point of the screen (pixels from the top left)
+  // in the layout last drawn: for a press that arrives with the move that brought it there.
+  bool over_ui_at(glm::vec2 px) const {
+    return hit_test(layout_, layout_.to_canvas(px)) != nullptr;
+  }
   bool editing_text() const;
   const UiLayout& layout() const { return layout_; }
 

@@ -305,7 +305,9 @@ void Client::handle_events(Engine& e, bool interactive) {
         edges_.push_back({pointer_.pos, pointer_.down});
         if (!interactive || paused_) break;
         // The world sees presses that no control took; it always sees the release of its own.
-        if (pointer_.down && !ui_.pointer_over_ui() && !ImGui::GetIO().WantCaptureMouse) {
+        // Where the press is, not where the pointer hovered at the last frame: a quick move and
+        // click arrive together.
+        if (pointer_.down && !ui_.over_ui_at(pointer_.pos) && !ImGui::GetIO().WantCaptureMouse) {
           world_pointer_down_ = true;
           e.input().queue_pointer({pointer_.pos.x, static_cast<float>(h) - pointer_.pos.y}, true);
         } else if (!pointer_.down && world_pointer_down_) {

@@ -10,6 +10,7 @@
 #include "platform/base/parse_number.h"
 #include "platform/core/engine.h"
 #include "platform/sdk/ad_network.h"
+#include "platform/world/physics.h"
 
 namespace prairie {
 
@@ -53,6 +54,38 @@ void locate_panel_control(ScriptRunner& r, const std::string& ref) {
   note_located(r, ref, centre);
 }
 
+// An object of the world: the centre of its collider through the main camera, where a press
+// must find that object first and no control of the interface lies over it.
+void locate_in_world(ScriptRunner& r, const std::string& ref, GameObject* g, const UiLayout& l) {
+  const Collider* col = nullptr;
+  for (auto& c : g->components())
+    if (auto* k = dynamic_cast<Collider*>(c.get()); k && k->in_world()) {
+      col = k;
+      break;
+    }
+  if (!col) r.fail(ref + " is not on screen (neither a control nor a collider in the world)");
+  // Pixels from the bottom left, on the device's screen (the window's size).
+  auto px = main_camera_screen_point(g->transform_point(col->center));
+  glm::vec2 screen(static_cast<float>(r.engine().device().screen_width()),
+                   static_cast<float>(r.engine().device().screen_height()));
+  if (!px || px->x < 0 || px->y < 0 || px->x > screen.x || px->y > screen.y)
+    r.fail(ref + " is not on the screen of the main camera");
+  auto* world = r.engine().system<PhysicsWorld>();
+  auto hit = world ? world->pick(*px) : std::nullopt;
+  if (!hit || !is_within(hit->game_object(), g))
+    r.fail(fmt::format("{} is covered at its centre by {}", ref,
+                       hit ? hit->game_object()->path() : std::string("nothing")));
+  glm::vec2 top_left(px->x * l.screen.x / screen.x, (screen.y - px->y) * l.screen.y / screen.y);
+  if (const UiNode* over = hit_test(l, l.to_canvas(top_left)))
+    r.fail(fmt::format("{} is covered at its centre by {}", ref, over->object->name()));
+  if (g_host) {
+    const ScreenPanels& p = g_host->screen_panels();
+    if (int over = p.covering(top_left, -1); over >= 0)
+      r.fail(fmt::format("{} is covered at its centre by {}", ref, p.panels[over].name));
+  }
+  note_located(r, ref, top_left);
+}
+
 void locate(ScriptRunner& r, const Args& a) {
   if (a.size() != 2) r.bad_usage();
   if (is_panel_control(a[1].text)) return locate_panel_control(r, a[1].text);
@@ -62,7 +95,7 @@ void locate(ScriptRunner& r, const Args& a) {
   const UiNode* node = nullptr;
   for (const UiNode& n : l.nodes)
     if (n.object == g) node = &n;
-  if (!node) r.fail(a[1].text + " is not on screen");
+  if (!node) return locate_in_world(r, a[1].text, g, l);
   glm::vec2 c = glm::vec2(node->rotation * glm::vec3((node->rect.min + node->rect.max) * 0.5f, 1));
   // The pointer must find this control there, not something drawn over it.
   const UiNode* hit = hit_test(l, c);
@@ -140,7 +173,8 @@ const bool kRegistered = [] {
       "locate", locate,
       {{"locate REF",
         "notes where a control is: \"REF at X Y\" (window pixels from the top left, its centre; "
-        "1280x720 when headless)"}});
+        "1280x720 when headless); for an object of the world, the centre of its collider as the "
+        "main camera sees it"}});
   ScriptRunner::add_command(
       "await", await,
       {{"await active|inactive REF SECONDS",
