@@ -150,7 +150,8 @@ def zone(i):
 
 def volume(name, tag, pos, size):
     """A trigger volume the rider sets off (the story controller's Player dispatches its tag)."""
-    return {"name": name, "tag": tag, "position": [pos[0], 0, pos[1]], "components": [
+    # On "Ignore Raycast", as every invisible volume here is: shots and the camera pass it.
+    return {"name": name, "tag": tag, "layer": "Ignore Raycast", "position": [pos[0], 0, pos[1]], "components": [
         {"type": "BoxCollider", "fields": {"size": [size[0], 4, size[1]], "center": [0, 2, 0], "isTrigger": True}}]}
 
 
@@ -209,10 +210,18 @@ def enemy_template(n):
         {"type": "ModelRenderer", "fields": {"model": "models/bandit_%d.json" % n}},
         {"type": "NavAgent", "fields": {"speed": 5, "stoppingDistance": 0.5}},
         {"type": "Animator", "fields": {"controller": "data/enemy_animator.json"}},
-        {"type": "EnemyShooting", "fields": {"bullet": "templates/enemy_bullet.json", "shootPoint": "#muzzle"}},
+        {"type": "EnemyShooting", "fields": {"bullet": "templates/enemy_bullet.json", "shootPoint": "#muzzle",
+                                             "flash": "templates/story_muzzle_flash.json"}},
         {"type": "MinimapItem", "fields": {"color": [0.85, 0.1, 0.1, 1]}}],
         "children": [{"name": "RouteMark", "position": [0, 1, 0]},
                      {"name": "ShootPoint", "id": "muzzle", "position": [0.3, 1.35, 0.8]}]}}
+
+
+def muzzle_flash():
+    """The flash at a gun's muzzle as it fires, in the story's gunfights: there for a few frames."""
+    return {"object": {"name": "MuzzleFlash", "scale": [0.22, 0.22, 0.35], "components": [
+        {"type": "MeshRenderer", "fields": {"mesh": "sphere", "sharedMaterials": ["materials/effect_flash.json"]}},
+        {"type": "ParticleEffect", "fields": {"duration": 0.08, "destroyWhenDone": True}}]}}
 
 
 def level_asset(i):
@@ -357,7 +366,7 @@ def buggy():
         {"type": "BoxCollider", "fields": {"size": [1.8, 1.0, 3.2], "center": [0, 0.9, 0]}},
         {"type": "ModelRenderer", "fields": {"model": "models/buggy.json"}}], "children": [
         {"name": "Seat", "id": "buggySeat", "position": [0, 0.75, -0.3]},
-        {"name": "MountZone", "components": [{"type": "BoxCollider", "fields": {"size": [4, 2, 5], "center": [0, 1, 0], "isTrigger": True}},
+        {"name": "MountZone", "layer": "Ignore Raycast", "components": [{"type": "BoxCollider", "fields": {"size": [4, 2, 5], "center": [0, 1, 0], "isTrigger": True}},
                                              {"type": "MountTrigger"}]}]}
 
 
@@ -375,7 +384,8 @@ def scene():
                             {"type": "CharacterHealth", "fields": {"health": 500, "maxHealth": 500,
                                                                    "OnDeath": [{"target": "#lm", "call": "LevelManager.GameEnd"}]}},
                             {"type": "WeaponManager", "fields": {"projectile": "templates/player_bullet.json", "firePoint": "#muzzle",
-                                                                 "damage": 100, "aimAssist": 8, "aimRange": 40}},
+                                                                 "damage": 100, "aimAssist": 8, "aimRange": 40,
+                                                                 "flash": "templates/story_muzzle_flash.json"}},
                             {"type": "Animator", "fields": {"controller": "models/person_animator.json"}}] + player["components"]
     player["children"].append({"name": "Muzzle", "id": "muzzle", "position": [0.25, 1.25, 0.5]})
     objs.append(player)
@@ -387,7 +397,7 @@ def scene():
         {"type": "Animator", "fields": {"controller": "models/horse_animator.json"}},
         {"type": "BoxCollider", "fields": {"size": [0.8, 1.1, 2.0], "center": [0, 1.15, 0]}}], "children": [
         {"name": "Seat", "id": "seat", "position": [0, 0.75, -0.1]},
-        {"name": "MountZone", "components": [{"type": "BoxCollider", "fields": {"size": [3.5, 2, 4], "center": [0, 1, 0], "isTrigger": True}}, {"type": "MountTrigger"}]},
+        {"name": "MountZone", "layer": "Ignore Raycast", "components": [{"type": "BoxCollider", "fields": {"size": [3.5, 2, 4], "center": [0, 1, 0], "isTrigger": True}}, {"type": "MountTrigger"}]},
         {"name": "Body", "id": "horseBody", "components": [{"type": "SkinnedMeshRenderer", "id": "horseBodyR", "enabled": False, "fields": {"mesh": "box", "sharedMaterials": ["materials/horse_bay.json"]}}]},
         {"name": "Mane", "id": "horseMane", "components": [{"type": "SkinnedMeshRenderer", "id": "horseManeR", "enabled": False, "fields": {"mesh": "box", "sharedMaterials": ["materials/horse_bay.json"]}}]},
         {"name": "Tail", "id": "horseTail", "components": [{"type": "SkinnedMeshRenderer", "id": "horseTailR", "enabled": False, "fields": {"mesh": "box", "sharedMaterials": ["materials/horse_bay.json"]}}]}]})
@@ -482,6 +492,7 @@ def outputs():
         out[CONTENT / ("data/story/level_%02d.json" % i)] = level_asset(i)
     for n in (1, 2):
         out[CONTENT / ("templates/story_enemy_%d.json" % n)] = enemy_template(n)
+    out[CONTENT / "templates/story_muzzle_flash.json"] = muzzle_flash()
     return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
 
 

@@ -141,6 +141,7 @@ PRAIRIE_TYPE(attack2)
 void EnemyShooting::bind(ClassBuilder<EnemyShooting>& b) {
   b.field("bullet", &EnemyShooting::bullet)
       .field("shootPoint", &EnemyShooting::shootPoint)
+      .field("flash", &EnemyShooting::flash)
       .op("Shoot", &EnemyShooting::Shoot);
 }
 PRAIRIE_TYPE(EnemyShooting)
@@ -151,6 +152,7 @@ void EnemyShooting::Shoot() {
   if (auto* h = game_object().get_component<CharacterHealth>(); h && h->is_dead()) return;
   GameObject* shot = engine().instantiate(*bullet, point->position(), glm::quat(1, 0, 0, 0));
   if (!shot) return;
+  if (flash) engine().instantiate(*flash, point->position(), game_object().rotation());
   // A shot never strikes the one who fired it.
   if (auto* p = shot->get_component<Projectile>()) p->shooter = Handle<GameObject>(&game_object());
   if (auto* rb = shot->get_component<Rigidbody>()) {

@@ -68,6 +68,8 @@ class EnemyShooting : public Behaviour {
  public:
   Template* bullet = nullptr;
   Handle<GameObject> shootPoint;
+  // Optional: made at the shoot point with each shot, so the shot is seen.
+  Template* flash = nullptr;
   static constexpr float kForwardImpulse = 60;
   static constexpr float kUpImpulse = 7;
   static void bind(ClassBuilder<EnemyShooting>& b);

@@ -50,6 +50,15 @@ Rider* the_rider(ScriptRunner& r, const ScriptRunner::Args& a) {
     Value want = r.parse_value(a[5]);
     if (!values_equal(*have, want)) r.fail("found " + have->describe());
   };
+  auto expect_state = [](ScriptRunner& r, const ScriptRunner::Args& a) {
+    if (a.size() != 4) r.bad_usage();
+    GameObject* g = r.resolve_ref(a[2].text);
+    auto* anim = g->get_component<Animator>();
+    if (!anim) r.fail(a[2].text + " has no animator");
+    if (!anim->controller) r.fail(a[2].text + " has an animator without a controller");
+    std::string have = anim->current_state_name();
+    if (have != a[3].text) r.fail("found it in the state '" + have + "'");
+  };
   auto cutscene_state = [](bool want_playing) {
     return [want_playing](ScriptRunner& r, const ScriptRunner::Args& a) {
       if (a.size() != 3) r.bad_usage();
@@ -83,6 +92,9 @@ Rider* the_rider(ScriptRunner& r, const ScriptRunner::Args& a) {
   ScriptRunner::add_command(
       "expect param", expect_param,
       {{"expect param REF NAME == VALUE", "the animator's controller parameter NAME holds VALUE"}});
+  ScriptRunner::add_command(
+      "expect state", expect_state,
+      {{"expect state REF NAME", "the animator on REF is in its controller's state NAME"}});
   ScriptRunner::add_command(
       "expect playing", cutscene_state(true),
       {{"expect playing REF", "the cutscene player on REF (or below it) is playing"}});

@@ -9,6 +9,7 @@ void ParticleEffect::bind(ClassBuilder<ParticleEffect>& b) {
       .at_least(0)
       .field("loop", &ParticleEffect::loop)
       .field("playOnAwake", &ParticleEffect::play_on_awake)
+      .field("destroyWhenDone", &ParticleEffect::destroy_when_done)
       .op("Play", &ParticleEffect::Play)
       .op("Stop", &ParticleEffect::Stop);
 }
@@ -21,7 +22,9 @@ void ParticleEffect::on_enable() {
 void ParticleEffect::update() {
   if (!playing_ || loop) return;
   elapsed_ += engine().delta_time();
-  if (elapsed_ >= duration) playing_ = false;
+  if (elapsed_ < duration) return;
+  playing_ = false;
+  if (destroy_when_done) engine().destroy(owner());
 }
 
 void ParticleEffect::play() {

@@ -11,6 +11,8 @@ class ParticleEffect : public Behaviour {
   float duration = 1;  // seconds
   bool loop = false;
   bool play_on_awake = true;  // plays whenever the object is switched on
+  // A one-off effect made for one moment (a muzzle flash) goes with its object once played.
+  bool destroy_when_done = false;
 
   static void bind(ClassBuilder<ParticleEffect>& b);
   void on_enable() override;

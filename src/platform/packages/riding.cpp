@@ -393,6 +393,7 @@ void WeaponManager::bind(ClassBuilder<WeaponManager>& b) {
       .field("IsHolstered", &WeaponManager::is_holstered)
       .field("projectile", &WeaponManager::projectile)
       .field("firePoint", &WeaponManager::fire_point)
+      .field("flash", &WeaponManager::flash)
       .field("damage", &WeaponManager::damage)
       .field("aimAssist", &WeaponManager::aim_assist)
       .field("aimRange", &WeaponManager::aim_range)
@@ -455,6 +456,7 @@ Projectile* WeaponManager::fire() {
   p->shooter = Handle<GameObject>(character_of(game_object()));
   p->damage = damage;
   if (auto* rb = shot->get_component<Rigidbody>()) rb->set_velocity(dir * p->speed);
+  if (flash) engine().instantiate(*flash, from->position(), rot);
   OnFire.invoke();
   return p;
 }

@@ -182,6 +182,7 @@ class WeaponManager : public Behaviour {
   bool is_holstered = true;
   Template* projectile = nullptr;
   Handle<GameObject> fire_point;  // the weapon's own object when unset
+  Template* flash = nullptr;      // optional: made at the fire point with each shot
   float damage = 25;
   // Aim help for a gun fired by keys or a touch: a shot leaves towards the living character
   // nearest the aim within this many degrees and aimRange metres (0 degrees: straight ahead).
