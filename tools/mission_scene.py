@@ -38,6 +38,10 @@ OBJECTIVES = [
 # Mission 3's enemies: three templates used in turn over five spawn points.
 FIGHT_TEMPLATES = ["templates/mission_bandit_a.json", "templates/mission_bandit_b.json", "templates/mission_bandit_c.json"]
 BOMB_GUARDS = ["templates/mission_bandit_a.json", "templates/mission_bandit_b.json"]
+# Mission 2's barrels (template, (x, z)): before the ranch gate at (0, -6) and past its right
+# end, each in a clear line of fire from where the rider starts at (0, -10).
+BARRELS = [("templates/mission_barrel_safe.json", (-5.5, -7)), ("templates/mission_barrel_safe.json", (5.5, -7)),
+           ("templates/mission_barrel_explosive.json", (9, -4))]
 
 
 rect = S.rect
@@ -110,14 +114,26 @@ def at(x, z, y=0):
 # ---- templates
 
 def bandit_template(name, look):
-    return {"object": {"name": name, "tag": "Enemy", "layer": "Enemy", "components": [
-        {"type": "Rigidbody", "fields": {"isKinematic": True}},
-        {"type": "CapsuleCollider", "id": "collider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
-        # A death runs the enemy's rules: in mission 3 the third one wins the mission.
-        {"type": "CharacterHealth", "fields": {"OnDeath": [{"target": "#enemy", "call": "EnemyScript.EnemyDied"}]}},
-        {"type": "EnemyScript", "id": "enemy", "fields": {"collider": "#collider"}},
-        {"type": "ModelRenderer", "fields": {"model": "models/%s.json" % look}},
-        {"type": "MinimapItem", "fields": {"color": [0.85, 0.1, 0.1, 1]}}]}}
+    # The armed bandit of templates/bandit_armed.json (idle, chase on the navigation mesh, stand
+    # and fire), in its own look, with its death bound to the enemy script that counts the
+    # mission's kills: in mission 3 the third one down wins the mission.
+    o = json.loads(strip_comments((CONTENT / "templates/bandit_armed.json").read_text()))["object"]
+    o["name"] = name
+    comps = []
+    for c in o["components"]:
+        c = dict(c)
+        if c["type"] == "CapsuleCollider":
+            c["id"] = "collider"
+        elif c["type"] == "CharacterHealth":
+            c["fields"] = dict(c.get("fields", {}), OnDeath=[{"target": "#enemy", "call": "EnemyScript.EnemyDied"}])
+        elif c["type"] == "ModelRenderer":
+            c["fields"] = dict(c["fields"], model="models/%s.json" % look)
+        comps.append(c)
+        if c["type"] == "CharacterHealth":
+            comps.append({"type": "EnemyScript", "id": "enemy", "fields": {"collider": "#collider"}})
+    comps.append({"type": "MinimapItem", "fields": {"color": [0.85, 0.1, 0.1, 1]}})
+    o["components"] = comps
+    return {"object": o}
 
 
 def zone_template(name, pos):
@@ -136,16 +152,22 @@ def zone_path(level, k):
 # Route zones per mission: positions along the way to the destination.
 ZONES = {
     0: [(10, 60), (24, 110)],
-    1: [(180, 40)],
+    # The buggy run has none: its finish trigger at the destination wins it, and a last route
+    # zone there would run the generic completion on top.
+    1: [],
     2: [],
     3: [(-90, 20)],
 }
 
 
-def barrel_template():
-    return {"object": {"name": "Barrel", "tag": "LevelProp", "components": [
-        {"type": "BoxCollider", "fields": {"size": [0.8, 1, 0.8], "center": [0, 0.5, 0]}},
-        {"type": "ModelRenderer", "fields": {"model": "models/barrel.json"}}]}}
+def bullet_template():
+    # The player's shot: straight and fast, but slow enough against the fixed physics step
+    # (0.6 m a step) that it cannot pass through a barrel or a bandit between two steps.
+    return {"object": {"name": "PlayerBullet", "layer": "Player", "scale": [0.12, 0.12, 0.12], "components": [
+        {"type": "Rigidbody", "fields": {"mass": 0.05, "useGravity": False}},
+        {"type": "SphereCollider", "fields": {"radius": 0.5}},
+        {"type": "MeshRenderer", "fields": {"mesh": "sphere"}},
+        {"type": "Projectile", "fields": {"speed": 30, "lifetime": 3}}]}}
 
 
 # ---- mission roots
@@ -188,8 +210,11 @@ def level1():
     x, z = MISSIONS[1][1]
     return [
         marker("BuggySpawn", at(14, 8), oid="buggySpawn", rot=(0, 90, 0)),
+        # The finish at the destination: the rider bringing the buggy in wins the run.
         {"name": "LevelCompleteTrigger", "id": "buggyFinish", "active": False, "position": at(x, z), "components": [
-            {"type": "BoxCollider", "fields": {"size": [10, 4, 10], "center": [0, 2, 0], "isTrigger": True}}]},
+            {"type": "BoxCollider", "fields": {"size": [10, 4, 10], "center": [0, 2, 0], "isTrigger": True}},
+            {"type": "CompleteTrigger"}],
+         "children": [model("Flag", "hitching_post", (0, 0, 0))]},
         {"name": "Level2Cutscene", "id": "level2CutObj", "active": False, "components": [
             {"type": "CutscenePlayer", "id": "level2Cut", "fields": {"playOnAwake": False, "duration": 3, "tracks": [
                 {"target": "#camera", "keys": [{"time": 0, "position": [14, 12, -10], "rotation": [30, 20, 0]},
@@ -226,7 +251,10 @@ def level2():
             {"type": "BoxCollider", "fields": {"size": [0.9, 1.4, 2.2], "center": [0, 0.7, 0]}},
             {"type": "ModelRenderer", "fields": {"model": "models/cattle.json"}}]},
         marker("Guard1", at(x - 12, z + 10), oid="guard1"), marker("Guard2", at(x + 12, z + 10), oid="guard2"),
-        marker("BarrelSpot1", at(x - 5, z - 4), oid="barrelSpot1"), marker("BarrelSpot2", at(x + 5, z - 4), oid="barrelSpot2"),
+        # The barrel puzzle at the ranch gate, in sight of the rider's start: two safe barrels
+        # before the gate open it, the explosive one past its right end fails the mission.
+        marker("BarrelSpot1", at(*BARRELS[0][1]), oid="barrelSpot1"), marker("BarrelSpot2", at(*BARRELS[1][1]), oid="barrelSpot2"),
+        marker("BarrelSpot3", at(*BARRELS[2][1]), oid="barrelSpot3"),
         {"name": "Hud", "layer": "UI", "components": [{"type": "Canvas", "fields": {"sortOrder": 2}}, full_rect()], "children": [
             {"name": "DefuseButton", "id": "defuseButton", "components": [
                 rect((-380, 260), (200, 70), (1, 0)), {"type": "Image", "fields": {"color": "#7a2b2bff"}},
@@ -257,8 +285,8 @@ def level_data():
         if i == 2:
             d.update({"hasBombs": True, "bombObjects": ["#bomb", "#bombModel"], "enemyPrefabs": BOMB_GUARDS,
                       "enemySpawnPoints": ["#guard1", "#guard2"],
-                      "barrelPrefabs": ["templates/mission_barrel.json", "templates/mission_barrel.json"],
-                      "barrelSpawnPoints": ["#barrelSpot1", "#barrelSpot2"]})
+                      "barrelPrefabs": [b[0] for b in BARRELS],
+                      "barrelSpawnPoints": ["#barrelSpot%d" % (k + 1) for k in range(len(BARRELS))]})
         if i == 3:
             d.update({"enemyPrefabs": FIGHT_TEMPLATES, "enemySpawnPoints": ["#fight%d" % k for k in range(5)]})
         out.append(d)
@@ -335,8 +363,11 @@ def world():
     objs = [{"name": "Terrain", "position": [0, -9.237, 0], "components": [{"type": "Terrain", "fields": {
         "size": [800, 800], "cellSize": 4, "heightScale": 14, "seed": 23, "featureSize": 240, "octaves": 4,
         "waterLevel": -50, "rockSlope": 38, "shapes": shapes}}]}]
-    props = [model("RanchGate", "fence", (0, 0, -6)), model("Barn", "barn", (-18, 0, -10), collider=(8, 5, 8)),
-             model("Trough", "trough", (6, 0, -4))]
+    # The barrel puzzle's gate closes the ranch yard; the buggy's parking zone it shows lies
+    # 12 m in front of it, inside the yard.
+    props = [{"template": "templates/mission_barrel_puzzle.json", "name": "RanchGate", "position": [0, 0, -6]},
+             model("Barn", "barn", (-18, 0, -10), collider=(8, 5, 8)),
+             model("Trough", "trough", (-7, 0, 3))]
     for k in range(18):
         x, z = -240 + (k * 53) % 480, -200 + (k * 71) % 400
         if abs(x) < 30 and abs(z) < 30:
@@ -352,7 +383,14 @@ def player():
     p["components"] = [{"type": "Rigidbody", "fields": {"isKinematic": True}},
                        {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
                        {"type": "Rider", "fields": {"StoredMount": "#horse"}}, {"type": "FootMotor"}, {"type": "PlayerControl"},
-                       {"type": "Animator", "fields": {"controller": "models/person_animator.json"}}] + p["components"]
+                       {"type": "Animator", "fields": {"controller": "models/person_animator.json"}},
+                       # What the armed bandits look for to chase and aim at.
+                       {"type": "Player"},
+                       {"type": "WeaponManager", "fields": {"projectile": "templates/mission_bullet.json",
+                                                             "firePoint": "#playerMuzzle", "damage": 25}}] + p["components"]
+    # The gun's muzzle: ahead of the body, so a shot leaves clear of the rider's own collider,
+    # and at hip height, so a level shot meets a barrel as well as a bandit.
+    p["children"] = p["children"] + [{"name": "Muzzle", "id": "playerMuzzle", "position": [0.3, 0.85, 0.8]}]
     return p
 
 
@@ -430,7 +468,7 @@ def outputs():
     for i, zones in ZONES.items():
         for k, (x, z) in enumerate(zones):
             out[CONTENT / zone_path(i, k)] = zone_template("RouteZone%d_%d" % (i, k), at(x, z))
-    out[CONTENT / "templates/mission_barrel.json"] = barrel_template()
+    out[CONTENT / "templates/mission_bullet.json"] = bullet_template()
     return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
 
 
