@@ -16,6 +16,7 @@ exe=${PRAIRIE_EXE:-build/prairie}
 others=(
   "creatures_gunfight tools/doc_shots/creatures_gunfight.txt 5.2"
   "mission_bomb_rain tools/mission_shots/bomb_in_the_rain.txt 3"
+  "mission_barrels_open tests/app/shots/mission_barrels_open.txt 5"
 )
 
 work=$(mktemp -d)
