@@ -14,8 +14,14 @@ exe=${PRAIRIE_EXE:-build/prairie}
 
 # Pictures no window test takes: NAME SCRIPT SECONDS.
 others=(
+  "ride tools/doc_shots/ride.txt 4"
+  "bottle_shatter tools/doc_shots/bottle_shatter.txt 1.4"
+  "story_town tools/doc_shots/story_town.txt 3"
+  "story_cutscene tools/doc_shots/story_cutscene.txt 5.5"
+  "story_complete tools/doc_shots/story_complete.txt 2.5"
   "creatures_gunfight tools/doc_shots/creatures_gunfight.txt 5.2"
   "mission_bomb_rain tools/mission_shots/bomb_in_the_rain.txt 3"
+  "mission_hostages tools/mission_shots/hostage_rescue.txt 4.5"
   "mission_barrels_open tests/app/shots/mission_barrels_open.txt 5"
 )
 
