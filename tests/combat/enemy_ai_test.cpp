@@ -169,5 +169,39 @@ TEST(EnemyAI, AWalkerTakesItsSpeedFromAPlayingFollowerOnly) {
   EXPECT_EQ(anim->get_float("Speed"), 4);
 }
 
+// A bandit shot down while firing lies still: it stops aiming and firing and clears both
+// decisions (its controller has no way back to idling from the chase).
+TEST(EnemyAI, AFallenEnemyNeitherChasesNorFires) {
+  Standoff s;
+  s.player_at(13, 2);
+  s.player_at(8, 60);
+  ASSERT_EQ(s.state(), "Attack");
+  ASSERT_GT(s.shots(), 0u);
+  s.enemy->get_component<CharacterHealth>()->Kill();
+  s.player_at(8, 200);  // its last shots have gone by now (3 s each)
+  EXPECT_EQ(s.shots(), 0u) << "no shot after the death";
+  EXPECT_FALSE(s.anim->get_bool("IsChasing"));
+  EXPECT_FALSE(s.anim->get_bool("IsAttacking"));
+  EXPECT_NE(s.state(), "Attack");
+  EXPECT_EQ(s.enemy->position(), glm::vec3(0)) << "it stays where it fell";
+}
+
+// With a flash set, each shot shows one at the muzzle for a few frames, which then goes.
+TEST(EnemyAI, EachShotFlashesAtTheMuzzleForAMoment) {
+  Standoff s;
+  s.enemy->get_component<EnemyShooting>()->flash =
+      s.e.content().load<Template>("templates/story_muzzle_flash.json");
+  s.player_at(13, 2);
+  s.player_at(8, 1);
+  size_t before = s.shots();
+  for (int i = 0; i < 100 && s.shots() == before; ++i) s.e.step(testing::kCreatureStep);
+  ASSERT_GT(s.shots(), before);
+  GameObject* flash = s.e.find("/MuzzleFlash");
+  ASSERT_NE(flash, nullptr);
+  Handle<GameObject> h(flash);
+  for (int i = 0; i < 6; ++i) s.e.step(testing::kCreatureStep);
+  EXPECT_FALSE(h.is_set()) << "gone after its 0.08 s";
+}
+
 }  // namespace
 }  // namespace prairie

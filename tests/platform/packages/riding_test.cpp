@@ -1,8 +1,10 @@
 // The riding controller: mounting and dismounting with their events, the stored mount,
-// health, and the projectile's bear-hit flag and single instance.
+// health, the projectile's bear-hit flag and single instance, its straight flight, and the
+// weapon's aim help.
 #include <gtest/gtest.h>
 
 #include "platform/base/log.h"
+#include "platform/core/asset.h"
 #include "platform/packages/riding.h"
 #include "platform/test_support.h"
 #include "platform/world/collider.h"
@@ -130,6 +132,93 @@ TEST_F(RidingTest, ProjectileIgnoresItsShooter) {
   shot->strike(*own);
   EXPECT_FALSE(shot->has_hit());
   Projectile::instance.reset();
+}
+
+// A straight shot at 60 m/s under 60 frames a second moves 1 m a frame; a body whose surface
+// lies right at the end of one of those steps must still be struck, not slipped past.
+TEST(Projectile, StraightShotStrikesABodyWhereverItsStepsEnd) {
+  for (float surface : {4.9974f, 5.0f, 5.0026f, 5.5f}) {
+    Engine f{bare_options()};
+    GameObject* target = f.create_object("Target");
+    target->set_position({0, 0, surface + 0.35f});
+    auto* hp = target->add_component<CharacterHealth>();
+    target->add_component<SphereCollider>()->radius = 0.35f;
+    GameObject* shot = f.create_object("Shot");
+    auto* p = shot->add_component<Projectile>();
+    p->speed = 60;
+    p->damage = 30;
+    p->destroy_on_hit = false;
+    for (int i = 0; i < 12 && !p->has_hit(); ++i) f.step(1.0f / 60);
+    EXPECT_TRUE(p->has_hit()) << "surface at " << surface;
+    EXPECT_EQ(hp->health, 70) << "surface at " << surface;
+    Projectile::instance.reset();
+  }
+}
+
+// A rider's shot starts inside the horse's body; it flies through it to what lies ahead.
+TEST_F(RidingTest, RidersShotPassesItsOwnHorse) {
+  horse->add_component<BoxCollider>()->size = {1, 2, 3};
+  player->set_parent(horse);
+  player->add_component<CharacterHealth>();
+  GameObject* target = e.create_object("Target");
+  target->set_position({0, 0, 8});
+  auto* hp = target->add_component<CharacterHealth>();
+  target->add_component<SphereCollider>()->radius = 0.5f;
+  GameObject* shot = e.create_object("Shot");
+  shot->set_position({0, 0, 0.5f});
+  auto* p = shot->add_component<Projectile>();
+  p->shooter = Handle<GameObject>(player);
+  p->destroy_on_hit = false;
+  for (int i = 0; i < 20 && !p->has_hit(); ++i) e.step(1.0f / 60);
+  EXPECT_EQ(hp->health, 75);
+  Projectile::instance.reset();
+}
+
+// The weapon's aim help: a shot leaves at the living character nearest the aim within
+// aimAssist degrees and aimRange metres, else straight ahead.
+TEST(WeaponAim, ShotGoesAtTheNearestLivingCharacterInsideTheCone) {
+  struct Case {
+    const char* what;
+    glm::vec3 target;
+    bool dead;
+    float assist;
+    bool aimed;  // the shot goes at the target rather than straight ahead
+  };
+  for (const Case& c : {
+           Case{"6 degrees off, inside 8", {1.05f, 0, 10}, false, 8, true},
+           Case{"10 degrees off, outside 8", {1.76f, 0, 10}, false, 8, false},
+           Case{"dead", {1.05f, 0, 10}, true, 8, false},
+           Case{"beyond its range", {3, 0, 45}, false, 8, false},
+           Case{"behind", {0, 0, -10}, false, 8, false},
+           Case{"no aim help", {1.05f, 0, 10}, false, 0, false},
+       }) {
+    EngineOptions o;
+    o.content_dir = PRAIRIE_CONTENT_DIR;
+    Engine e{o};
+    GameObject* shooter = e.create_object("Shooter");
+    shooter->add_component<CharacterHealth>();
+    GameObject* muzzle = e.create_object("Muzzle");
+    muzzle->set_parent(shooter);
+    muzzle->set_position({0, 0.9f, 0});  // level with the middle of a standing figure
+    auto* w = shooter->add_component<WeaponManager>();
+    w->fire_point = Handle<GameObject>(muzzle);
+    w->projectile = e.content().load<Template>("templates/player_bullet.json");
+    w->aim_assist = c.assist;
+    GameObject* target = e.create_object("Target");
+    target->set_position(c.target);
+    auto* hp = target->add_component<CharacterHealth>();
+    if (c.dead) hp->Kill();
+    Projectile* p = nullptr;
+    e.run_as_input([&] { p = w->fire(); });
+    ASSERT_NE(p, nullptr) << c.what;
+    glm::vec3 dir = p->game_object().forward();
+    glm::vec3 at = glm::normalize(c.target);
+    if (c.aimed)
+      EXPECT_GT(glm::dot(dir, at), 0.9999f) << c.what;
+    else
+      EXPECT_GT(dir.z, 0.9999f) << c.what << ": straight ahead";
+    Projectile::instance.reset();
+  }
 }
 
 }  // namespace
