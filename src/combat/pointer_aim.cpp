@@ -19,7 +19,7 @@ void PointerAim::bind(ClassBuilder<PointerAim>& b) {
 PRAIRIE_TYPE(PointerAim)
 
 namespace {
-bool within(const GameObject* g, const GameObject* root) {
+bool in_aimer_tree(const GameObject* g, const GameObject* root) {
   for (; g; g = g->parent())
     if (g == root) return true;
   return false;
@@ -34,7 +34,7 @@ std::optional<glm::vec3> PointerAim::spot_under(glm::vec2 screen_px) const {
   auto hit =
       world->raycast(ray->origin, ray->direction, range, layerMask.bits, QueryTriggers::kIgnore);
   if (!hit) return ray->origin + glm::normalize(ray->direction) * range;
-  if (within(hit->game_object(), owner())) return std::nullopt;
+  if (in_aimer_tree(hit->game_object(), owner())) return std::nullopt;
   return hit->point;
 }
 

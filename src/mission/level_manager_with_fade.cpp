@@ -26,13 +26,14 @@ PRAIRIE_TYPE(LevelManagerWithFade)
 void LevelManagerWithFade::awake() {
   // The instance of an earlier scene is gone with its scene (its handle reads empty), so a
   // freshly loaded scene's controller takes over; a second one in the same scene goes.
-  // A second one still tidies its own panels: its object only goes at the end of the frame.
+  // A second one still tidies its own panels before it goes (first: outside a frame the
+  // destroy is at once).
+  set_active(loadingScreen, false);
+  set_active(Objective, true);
   if (!Instance)
     Instance = Handle<LevelManagerWithFade>(this);
   else if (Instance.get() != this)
     engine().destroy(owner());
-  set_active(loadingScreen, false);
-  set_active(Objective, true);
 }
 
 void LevelManagerWithFade::on_destroy() {

@@ -199,7 +199,8 @@ TEST(FadeTest, ASecondFadeControllerTidiesItsPanelsAndGoes) {
   second->loadingScreen = loading;
   second->Objective = f.hidden("SecondObjective");
   Handle<GameObject> object(g);
-  g->set_active(true);
+  // As a button or an event in play would switch it on.
+  f.e.run_as_input([g] { g->set_active(true); });
   EXPECT_EQ(LevelManagerWithFade::Instance.get(), first);
   EXPECT_FALSE(loading->active_self());
   EXPECT_TRUE(second->Objective->active_self());
