@@ -23,6 +23,8 @@ others=(
   "mission_bomb_rain tools/mission_shots/bomb_in_the_rain.txt 3"
   "mission_hostages tools/mission_shots/hostage_rescue.txt 4.5"
   "mission_barrels_open tests/app/shots/mission_barrels_open.txt 5"
+  "darts_range tools/doc_shots/darts_range.txt 1.6"
+  "level_selection tools/doc_shots/level_selection.txt 1"
 )
 
 work=$(mktemp -d)
