@@ -388,9 +388,10 @@ def player():
                        {"type": "Player"},
                        {"type": "WeaponManager", "fields": {"projectile": "templates/mission_bullet.json",
                                                              "firePoint": "#playerMuzzle", "damage": 25}}] + p["components"]
-    # The gun's muzzle: ahead of the body, so a shot leaves clear of the rider's own collider,
-    # and at hip height, so a level shot meets a barrel as well as a bandit.
-    p["children"] = p["children"] + [{"name": "Muzzle", "id": "playerMuzzle", "position": [0.3, 0.85, 0.8]}]
+    # The gun's muzzle: ahead of the body, so a shot leaves clear of the rider's own collider
+    # and, in the saddle, of the horse's body; at hip height, so a level shot meets a barrel as
+    # well as a bandit.
+    p["children"] = p["children"] + [{"name": "Muzzle", "id": "playerMuzzle", "position": [0.3, 0.85, 1.2]}]
     return p
 
 

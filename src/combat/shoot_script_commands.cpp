@@ -45,7 +45,7 @@ void aim_at(ScriptRunner& r, const std::string& ref, GameObject& fp, glm::vec3 c
 }
 
 // The player's weapon: its shot flies along the fire point and stops at the first collider it
-// meets (trigger volumes included) that is not the shooter's own.
+// meets (trigger volumes included) that is neither the shooter's own nor the mount it rides.
 void shoot_with_weapon(ScriptRunner& r, const std::string& ref, GameObject& g) {
   auto weapons = r.engine().find_all<WeaponManager>();
   if (weapons.size() != 1)
@@ -59,14 +59,23 @@ void shoot_with_weapon(ScriptRunner& r, const std::string& ref, GameObject& g) {
   aim_at(r, ref, *fp, centre);
   auto* world = r.engine().system<PhysicsWorld>();
   if (!world) r.fail("the scene has no physics world");
+  // The shooter: the rider that carries the weapon, else the weapon's own object.
   GameObject* shooter = &w.game_object();
-  while (shooter->parent() && !shooter->get_component<Rider>()) shooter = shooter->parent();
+  for (GameObject* o = shooter; o; o = o->parent())
+    if (o->get_component<Rider>()) {
+      shooter = o;
+      break;
+    }
+  GameObject* mount = shooter->parent();
+  while (mount && !mount->get_component<Mount>()) mount = mount->parent();
   glm::vec3 from = fp->position();
   std::optional<RaycastHit> hit;
-  // Past the shooter's own colliders, as the shot itself passes them.
+  // Past the shooter's own colliders and its mount's, as the shot itself passes them.
   for (int k = 0; k < 8; ++k) {
     hit = world->raycast(from, fp->forward());
-    if (!hit || !is_within(hit->game_object(), shooter)) break;
+    if (!hit || !(is_within(hit->game_object(), shooter) ||
+                  (mount && is_within(hit->game_object(), mount))))
+      break;
     from = hit->point + fp->forward() * 0.01f;
   }
   if (!hit || !is_within(hit->game_object(), &g))

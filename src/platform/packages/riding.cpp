@@ -30,10 +30,19 @@ bool part_of(const GameObject* o, const GameObject* character) {
   return false;
 }
 
+// The mount a character sits on: the nearest object up the tree that carries a Mount.
+const GameObject* ridden_by(const GameObject* character) {
+  for (const GameObject* o = character ? character->parent() : nullptr; o; o = o->parent())
+    if (o->get_component<Mount>()) return o;
+  return nullptr;
+}
+
 // What a shot passes through: its shooter, itself, and what the shooter sits on (a rider's
-// horse is an ancestor of the rider, and a gun fired from the saddle starts inside its box).
+// horse is an ancestor of the rider, and a gun fired from the saddle starts inside its box),
+// all of the mount included: its mount zone surrounds the saddle too.
 bool passes_through(const GameObject* o, const GameObject* shooter, const GameObject* shot) {
-  return part_of(o, shooter) || part_of(o, shot) || (o && part_of(shooter, o));
+  return part_of(o, shooter) || part_of(o, shot) || (o && part_of(shooter, o)) ||
+         part_of(o, ridden_by(shooter));
 }
 
 // The character an object belongs to: the nearest object up the tree that can take damage.

@@ -221,5 +221,32 @@ TEST(WeaponAim, ShotGoesAtTheNearestLivingCharacterInsideTheCone) {
   }
 }
 
+TEST_F(RidingTest, ProjectileFromTheSaddlePassesTheWholeMountButNotAnotherOne) {
+  // The rider sits on the horse's seat; the horse's mount zone surrounds the saddle.
+  GameObject* seat = e.create_object("Seat");
+  seat->set_parent(horse);
+  player->set_parent(seat);
+  GameObject* zone = e.create_object("MountZone");
+  zone->set_parent(horse);
+  auto* zone_volume = zone->add_component<BoxCollider>();
+  zone_volume->is_trigger = true;
+  auto* body = horse->add_component<BoxCollider>();
+  GameObject* other = e.create_object("OtherHorse");
+  other->add_component<Mount>();
+  GameObject* other_zone = e.create_object("MountZone");
+  other_zone->set_parent(other);
+  auto* other_volume = other_zone->add_component<BoxCollider>();
+
+  auto* shot = e.create_object("Shot")->add_component<Projectile>();
+  shot->shooter = Handle<GameObject>(player);
+  shot->destroy_on_hit = false;
+  shot->strike(*zone_volume);
+  shot->strike(*body);
+  EXPECT_FALSE(shot->has_hit()) << "the horse ridden, its zone and its body, lets the shot by";
+  shot->strike(*other_volume);
+  EXPECT_TRUE(shot->has_hit()) << "another horse's volume stops it";
+  Projectile::instance.reset();
+}
+
 }  // namespace
 }  // namespace prairie::testing
