@@ -1,6 +1,7 @@
 // The story scene: its load with the navigation mesh already cached, against the menu scene's
 // load in the same run; and one headless frame during story level 0 with its three bandits
-// spawned, against a frame of the test world (a smaller ride with the same player and horse).
+// spawned (waiting, and in the gunfight: running at the player and firing), against a frame
+// of the test world (a smaller ride with the same player and horse).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -59,7 +60,9 @@ void BM_Frame_TestWorld(benchmark::State& st) {
 }
 BENCHMARK(BM_Frame_TestWorld)->Unit(benchmark::kMicrosecond);
 
-void BM_Frame_StoryLevel0WithEnemies(benchmark::State& st) {
+// Level 0 after its cutscene; with `fight`, the player stands among the bandits (who never
+// hit him dead) so all three run at him, stand and fire for the rest of the run.
+void story_level0(benchmark::State& st, bool fight) {
   Run r;
   r.e->load_scene_now(4);
   r.e->step(1.0f / 60);
@@ -68,9 +71,21 @@ void BM_Frame_StoryLevel0WithEnemies(benchmark::State& st) {
   for (int i = 0; i < 6 * 60; ++i) r.e->step(1.0f / 60);  // the cutscene's wait and its length
   Value enemies = get_field(*lm, "isLevelStarted");
   if (!enemies.as_bool()) st.SkipWithError("level 0 did not start");
+  if (fight) {
+    GameObject* player = r.e->find("/Player");
+    player->set_position({-30, 0, 48});
+    for (int i = 0; i < 3 * 60; ++i) r.e->step(1.0f / 60);
+  }
   for (auto _ : st) r.e->step(1.0f / 60);
 }
+void BM_Frame_StoryLevel0WithEnemies(benchmark::State& st) {
+  story_level0(st, false);
+}
 BENCHMARK(BM_Frame_StoryLevel0WithEnemies)->Unit(benchmark::kMicrosecond);
+void BM_Frame_StoryLevel0Gunfight(benchmark::State& st) {
+  story_level0(st, true);
+}
+BENCHMARK(BM_Frame_StoryLevel0Gunfight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
