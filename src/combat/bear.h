@@ -57,6 +57,7 @@ class BearDamaged : public Damageable {
   // Damage after death is ignored, so the death steps run once.
   void takedamge(int damage);
   bool is_dead() const { return dead_; }
+  bool is_alive() const override { return !dead_; }
 
   void headtrigreon() { set_volume(headtrigre, true); }
   void headtrigredfinish() { set_volume(headtrigre, false); }

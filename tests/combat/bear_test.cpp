@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/trigonometric.hpp>
+
 #include "combat/creature_fixture.h"
 
 #include "common/progress_keys.h"
@@ -104,7 +106,7 @@ TEST(Bear, GunShotsCountWhileAnEarlierMissIsStillFlying) {
   gun->set_position({0, 0.8f, -20});
   auto* w = gun->add_component<WeaponManager>();
   w->projectile = f.e.content().load<Template>("templates/player_bullet.json");
-  gun->set_rotation(glm::vec3(0, 180, 0));  // away from the bear
+  gun->set_rotation(glm::vec3(0, glm::radians(180.0f), 0));  // away from the bear
   f.frames(1);
   w->fire();
   f.frames(2);
@@ -116,6 +118,29 @@ TEST(Bear, GunShotsCountWhileAnEarlierMissIsStillFlying) {
     EXPECT_EQ(f.hurt->Health, 100 - 50 * shot) << "shot " << shot;
   }
   EXPECT_TRUE(f.hurt->is_dead());
+}
+
+// The rider's gun helps his aim at the bear as at a bandit, and not at a dead one.
+TEST(Bear, TheGunsAimHelpFindsTheBearWhileItLives) {
+  BearFight f;
+  f.ai->set_enabled(false);
+  GameObject* gun = f.e.create_object("Gun");
+  gun->set_position({0, 0.8f, -20});
+  gun->set_rotation(glm::vec3(0, glm::radians(6.0f), 0));  // 2 m wide of the bear at 20 m
+  auto* w = gun->add_component<WeaponManager>();
+  w->projectile = f.e.content().load<Template>("templates/player_bullet.json");
+  f.frames(1);
+  auto shot_direction = [&] { return w->fire()->game_object().forward(); };
+  const glm::vec3 at_bear = glm::normalize(glm::vec3(0, 0, 20));
+  EXPECT_LT(glm::dot(shot_direction(), at_bear), 0.999f) << "no help asked for";
+  f.run(0.5);
+  EXPECT_EQ(f.hurt->Health, 100);
+  w->aim_assist = 8;
+  EXPECT_GT(glm::dot(shot_direction(), at_bear), 0.9999f);
+  f.run(0.5);
+  EXPECT_EQ(f.hurt->Health, 50);
+  f.hurt->takedamge(50);
+  EXPECT_LT(glm::dot(shot_direction(), at_bear), 0.999f) << "a dead bear is not aimed at";
 }
 
 TEST(Bear, FiveContactHitsKillIt) {

@@ -473,16 +473,17 @@ Projectile* WeaponManager::fire() {
 glm::vec3 WeaponManager::aim_direction(const GameObject& from) const {
   glm::vec3 ahead = from.forward();
   if (aim_assist <= 0) return ahead;
-  const TypeInfo* health = TypeRegistry::get().find(typeid(CharacterHealth));
+  // Whatever can be hurt: the cast's characters and the creatures (the bear).
+  const TypeInfo* health = TypeRegistry::get().find(typeid(Damageable));
   if (!health) return ahead;
   GameObject* me = character_of(const_cast<GameObject&>(game_object()));
   const float min_cos = std::cos(glm::radians(aim_assist));
   glm::vec3 best = ahead;
   float best_cos = min_cos;
   for (Component* c : engine().find_all_of(*health)) {
-    auto* h = static_cast<CharacterHealth*>(c);
+    auto* h = static_cast<Damageable*>(c);
     GameObject* o = h->owner();
-    if (!o || h->is_dead() || !h->is_active_and_enabled() || part_of(o, me) || part_of(me, o))
+    if (!o || !h->is_alive() || !h->is_active_and_enabled() || part_of(o, me) || part_of(me, o))
       continue;
     // At the middle of a standing figure, as the body colliders of the cast are.
     glm::vec3 to = o->position() + glm::vec3(0, kAimHeight, 0) - from.position();

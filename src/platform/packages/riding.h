@@ -24,6 +24,8 @@ class Damageable : public Behaviour {
   static void bind(ClassBuilder<Damageable>& b);
   virtual void receive_damage(float amount, GameObject* source);
   void ReceiveDamage(float amount) { receive_damage(amount, nullptr); }
+  // Still worth aiming at: a character or creature that has died says no.
+  virtual bool is_alive() const { return true; }
 };
 
 // Health of a character: damage lowers it, reaching 0 raises OnDeath once (the scene binds
@@ -38,6 +40,7 @@ class CharacterHealth : public Damageable {
   static void bind(ClassBuilder<CharacterHealth>& b);
   void receive_damage(float amount, GameObject* source) override;
   bool is_dead() const { return dead_; }
+  bool is_alive() const override { return !dead_; }
   void Heal(float amount);
   void Kill() { receive_damage(health, nullptr); }
   // Back to full health and alive again.
