@@ -51,11 +51,22 @@ ZONES = [
 ENEMIES = [3, 2, 2, 0, 3, 3, 4, 2, 2, 2, 2, 5, 2, 1, 3, 3, 2, 0]
 
 ZONES_WITH_POSES = range(10, 17)
+
+# The bandits standing in the zones of the counted levels (4 to 16), which no step of those
+# levels spawns: (waiting in the zone from the start, under the zone's child 1). Child 1 comes
+# on with the level: at its cutscene's end (4), with the set-up (5, 6, and 10 to 16, whose
+# child 1 stays on), after the bridge's cutscene (8), and at level 7 after the first fight's
+# cutscene, whose end pays nothing (the routine's counter is 0), so a second pair comes on to
+# be fought. Level 6 has one more than its four kills.
+PLACED = {4: (0, 3), 5: (0, 3), 6: (0, 5), 7: (2, 2), 8: (0, 2), 9: (2, 0), 10: (0, 2), 11: (0, 5),
+          12: (0, 2), 13: (0, 1), 14: (0, 3), 15: (0, 3), 16: (0, 2)}
+# Level 7's second pair comes from behind, across the pass.
+SECOND_PAIR_OFFSET = (0, -18)
 CUTSCENE_SECONDS = 3
 
 # Where a level's enemies stand, from its zone's centre (x, z): in the open, away from the
 # buildings, far enough (18 m and more) that they wait until the player comes for them.
-ENEMY_OFFSET = {1: (0, -18)}
+ENEMY_OFFSET = {1: (0, -18), 5: (-12, 18)}
 
 # The sheriff's office: its door (the building's Door part, turned 180 degrees with it) faces
 # south onto the street at z = 41.
@@ -121,11 +132,23 @@ def marker(name, pos, minimap=False, oid=None):
     return o
 
 
+def bandits(n, offset, first=1):
+    """Story bandits standing in a row across the way, offset (x, z) from their parent."""
+    ox, oz = offset
+    side = 1 if oz >= 0 else -1
+    return [{"template": "templates/story_enemy_%d.json" % (1 + k % 2), "name": "Bandit%d" % (first + k),
+             "position": [ox + 8 * (k - (n - 1) / 2), 0, oz + side * 3 * (k % 2)]} for k in range(n)]
+
+
 def zone(i):
     title, (x, z) = ZONES[i]
-    target = marker("Target", (0, 0, 0), minimap=True)
+    # The stage set-ups of levels 7 to 9 route to their own zone's target (Level8Zone to
+    # Level10Zone, counted from 1 as the player sees the levels).
+    target = marker("Target", (0, 0, 0), minimap=True, oid="zone%dTarget" % i if i in (7, 8, 9) else None)
     if i == 6 or i in ZONES_WITH_POSES:
-        objective = {"name": "Objective", "active": False, "children": [marker("Target", (0, 0, 12), minimap=True)]}
+        # Zones 10 to 16 keep it on: their set-ups route into it and nothing switches it on.
+        objective = {"name": "Objective", "active": i in ZONES_WITH_POSES,
+                     "children": [marker("Target", (0, 0, 12), minimap=True)]}
     elif i == 17:
         objective = model("RacerOne", "horse_black", (-4, 6))
     else:
@@ -144,6 +167,11 @@ def zone(i):
         # Zone 3 routes to child 0 and then child 1: the bear's den lies in the woods.
         objective["children"][0]["position"] = [20, 0, 30]
     children += zone_volumes(i, x, z)
+    if i in PLACED:
+        waiting, later = PLACED[i]
+        ox, oz = ENEMY_OFFSET.get(i, (0, 18))
+        children += bandits(waiting, (ox, oz))
+        objective["children"] += bandits(later, SECOND_PAIR_OFFSET if waiting else (ox, oz), waiting + 1)
     return {"name": "LevelZone%02d" % i, "id": "zone%d" % i, "position": [x, 0, z],
             "active": False, "children": children}
 
@@ -175,7 +203,12 @@ def zone_volumes(i, x, z):
         return [volume("TrainZone", "Train1Zone", (0, -4), (14, 8))]
     if i == 8:
         bx, bz = BRIDGE
-        return [volume("BridgeZone", "Woodenbridge", (bx - x, bz - z), (10, 8))]
+        # The bridge has no deck to stand on: riders wade the river under it, so the volume
+        # reaches down into the river's bed.
+        v = volume("BridgeZone", "Woodenbridge", (bx - x, bz - z), (10, 8))
+        v["position"][1] = -3
+        v["components"][0]["fields"].update({"size": [10, 7, 8], "center": [0, 3.5, 0]})
+        return [v]
     return []
 
 
@@ -453,7 +486,7 @@ def scene():
         "buggyhasbeenParkedinfo": "#buggyParkedInfo", "bearleve4objective": "#bearObjective", "bearCutscene": "#bearCut",
         "Newlevlecutscene": ["#cut%d" % i for i in range(18)], "Leftdoor": "#leftDoor", "Rightdoor": "#rightDoor",
         "buggypos": "#buggypos", "parkedbuggLocation": "#buggyPark", "infobuggyparkedpannel": "#parkBuggyInfo",
-        "Level8Zone": "#zone8", "Level9Zone": "#zone9", "Level10Zone": "#zone10", "bear": "#bear",
+        "Level8Zone": "#zone7Target", "Level9Zone": "#zone8Target", "Level10Zone": "#zone9Target", "bear": "#bear",
         "level11Failed": "#raceLost", "playerjump": "#playerJump", "playersprint": "#playerSprint",
         "Horsejump": "#horseJump", "Horsesprint": "#horseSprint", "hosrseloadingscreen": "#loading",
         "brownhorse": "#horse", "RateUsPannel": "#rateUsPanel", "mobilemount": "#mountBtn", "mobileInputs": "#mobileInputs",
