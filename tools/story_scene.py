@@ -238,16 +238,28 @@ def enemy_template(n):
     return {"object": {"name": "StoryEnemy%d" % n, "tag": "CurrentLevelEnemy", "layer": "Enemy", "components": [
         {"type": "Rigidbody", "fields": {"isKinematic": True}},
         {"type": "CapsuleCollider", "id": "body", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},
-        {"type": "CharacterHealth", "fields": {"health": 100, "OnDeath": [{"target": "#death", "call": "EnemyScript.EnemyDied"}]}},
+        {"type": "CharacterHealth", "fields": {"health": 100, "OnDeath": [
+            {"target": "#death", "call": "EnemyScript.EnemyDied"}, {"target": "#anim", "call": "Animator.Play", "arg": "Dead"}]}},
         {"type": "EnemyScript", "id": "death", "fields": {"collider": "#body"}},
         {"type": "ModelRenderer", "fields": {"model": "models/bandit_%d.json" % n}},
         {"type": "NavAgent", "fields": {"speed": 5, "stoppingDistance": 0.5}},
-        {"type": "Animator", "fields": {"controller": "data/enemy_animator.json"}},
+        {"type": "Animator", "id": "anim", "fields": {"controller": "data/story_enemy_animator.json"}},
         {"type": "EnemyShooting", "fields": {"bullet": "templates/enemy_bullet.json", "shootPoint": "#muzzle",
                                              "flash": "templates/story_muzzle_flash.json"}},
         {"type": "MinimapItem", "fields": {"color": [0.85, 0.1, 0.1, 1]}}],
         "children": [{"name": "RouteMark", "position": [0, 1, 0]},
                      {"name": "ShootPoint", "id": "muzzle", "position": [0.3, 1.35, 0.8]}]}}
+
+
+def enemy_controller():
+    """The armed enemies' controller (data/enemy_animator.json) with a state to fall in: a shot
+    bandit drops on its back in half a second and lies there (no hooks, no way out) until the
+    kill rules take its body away."""
+    c = json.loads(strip_comments((CONTENT / "data/enemy_animator.json").read_text()))
+    c["fields"]["states"].append({"name": "Dead", "clip": {"name": "dead", "length": 0.5, "loop": False, "tracks": [
+        {"part": "Hips", "property": "rotation", "keys": [[0, 0, 0, 0], [0.5, -88, 0, 0]]},
+        {"part": "Hips", "property": "position", "keys": [[0, 0, 0, 0], [0.5, 0, -0.78, 0]]}]}})
+    return c
 
 
 def muzzle_flash():
@@ -526,6 +538,7 @@ def outputs():
     for n in (1, 2):
         out[CONTENT / ("templates/story_enemy_%d.json" % n)] = enemy_template(n)
     out[CONTENT / "templates/story_muzzle_flash.json"] = muzzle_flash()
+    out[CONTENT / "data/story_enemy_animator.json"] = enemy_controller()
     return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
 
 
