@@ -105,27 +105,30 @@ def sheriff(objs):
 
 
 def talk_ui(objs):
-    """The dialog box at the bottom left, clear of the controls, the talk prompt above them and
-    the hint on horseback; the prompt and hint sit on the controls canvas, which cutscenes hide."""
+    """The dialog box across the bottom, the talk prompt above the controls and the hint on
+    horseback. The prompt and hint sit on the controls canvas, which cutscenes hide;
+    the talk button hides that canvas too (first, so that a talk with nothing left to say, which
+    gives the controls back at once, leaves them on), and the dialog's end shows it again."""
     box = {"name": "DialogBox", "id": "dialogBox", "active": False, "components": [
-        rect((-150, 100), (840, 180), (0.5, 0)), {"type": "Image", "fields": {"color": "#2b1d10ff"}}], "children": [
-        label("Speaker", "Sheriff", (-300, 58), (200, 40), 24, "#e8b04aff"),
-        label("Sentence", "", (-10, 4), (800, 70), 26, oid="dialogText", align=3),
+        rect((0, 100), (960, 180), (0.5, 0)), {"type": "Image", "fields": {"color": "#2b1d10ff"}}], "children": [
+        label("Speaker", "Sheriff", (-360, 58), (200, 40), 24, "#e8b04aff"),
+        label("Sentence", "", (-20, 4), (880, 70), 28, oid="dialogText", align=3),
         button("ContinueButton", "Continue", [{"target": "#dialog", "call": "Dialog.NextSentence"}],
-               (310, -52), (180, 54), oid="dialogContinue", active=False)]}
+               (370, -52), (180, 54), oid="dialogContinue", active=False)]}
     dialog = {"type": "Dialog", "id": "dialog", "fields": {
         "textDisplay": "#dialogText", "conversation": CONVERSATIONS, "typingSpeed": TYPING,
         "continueButton": "#dialogContinue", "DialogueContainer": "#dialogBox"}}
     ui = {"type": "PlayerInteractUI", "id": "talkUi", "fields": {
         "containerObject": "#talkPrompt", "infoObject": "#horseHint", "playerInteract": "#playerInteract",
-        "interactButton": "#talkButton", "PlayerControls": "#mobileInputs"}}
+        "interactButton": "#talkButton", "PlayerControls": "#canvas2"}}
     objs.append({"name": "DialogCanvas", "layer": "UI", "components": [
         {"type": "Canvas", "fields": {"sortOrder": 3}}, full_rect(), dialog, ui], "children": [box]})
 
     prompt = {"name": "TalkPrompt", "id": "talkPrompt", "active": False, "components": [
         rect((330, 360), (300, 130), (0.5, 0)), {"type": "Image", "fields": {"color": "#e8d2a6ff"}}],
         "children": [label("Caption", "Talk to the sheriff", (0, 38), (280, 40), 24, "#3b2a1aff"),
-                     button("TalkButton", "Talk", [{"target": "#sheriff", "call": "NPCInteractable.Interact", "arg": "#player"}],
+                     button("TalkButton", "Talk", [{"target": "#canvas2", "call": "GameObject.SetActive", "arg": False},
+                                                           {"target": "#sheriff", "call": "NPCInteractable.Interact", "arg": "#player"}],
                             (0, -22), (160, 60), bid="talkButton")]}
     hint = {"name": "HorseHint", "id": "horseHint", "active": False, "components": [
         rect((330, 390), (420, 70), (0.5, 0)), {"type": "Image", "fields": {"color": "#3b2a1acc"}}],

@@ -31,8 +31,13 @@ void NPCInteractable::Interact(Handle<GameObject> /*interactTransform*/) {
   // label: the text would never match its sentence and the dialog could not be continued.
   if (GameObject* box = dialog->DialogueContainer.get(); box && box->active_in_hierarchy()) return;
   // Once every conversation has been played the box would open empty, with no continue button
-  // to close it again: the character has nothing more to say.
-  if (dialog->all_played()) return;
+  // to close it again: the character has nothing more to say, and the talk ends at once,
+  // giving the controls back as the end of a dialog does.
+  if (dialog->all_played()) {
+    if (PlayerInteractUI* ui = PlayerInteractUI::instance.get())
+      set_active(ui->PlayerControls, true);
+    return;
+  }
   dialog->StartDialog();
   start_sequence(dialog->TypingDialog());
 }

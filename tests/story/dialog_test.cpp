@@ -115,9 +115,12 @@ TEST(Dialog, SentencesThenTheNextConversationOnTheNextTalkAndNothingAfterTheLast
   EXPECT_EQ(d.shown(), "Back again?");
   d.dialog->NextSentence();
 
-  // An empty box would have no continue button to close it: the talk opens nothing.
+  // An empty box would have no continue button to close it: the talk opens nothing and gives
+  // back the controls a talk button may have hidden.
+  d.controls->set_active(false);
   d.talker->Interact({});
   EXPECT_FALSE(d.box->active_self());
+  EXPECT_TRUE(d.controls->active_self());
   d.frames(100);
   EXPECT_EQ(d.shown(), "");
   EXPECT_FALSE(d.cont->active_self());
