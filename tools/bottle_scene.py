@@ -7,7 +7,8 @@
 The range: a shooting stand at z 17.6 facing +z over the prairie, a fence rail 4.4 m ahead
 with the challenge's four bottles, each with its pre-cut pieces; a row of tin cans for the
 practice counter; a loose bottle on a barrel that shatters when knocked and one that explodes
-on K; a target board that flashes when something strikes it. The orbit camera circles the
+on K; a target board that flashes when something strikes it. The win panel leads on to the
+story, back to the menu, to the range again, or, behind the fade, to the darts range. The orbit camera circles the
 stand; the scope narrows its view and brings the rifle up, whose fire point shoots along the
 camera's axis. The town's last buildings stand to the sides and behind.
 """
@@ -274,7 +275,9 @@ def managers():
 
 
 def canvas():
-    win = {"name": "WinPanel", "id": "win", "components": [rect((0, 0), (760, 470)), {"type": "Image", "fields": {"color": "#f3e3c3f0"}}],
+    # Four buttons across: restart, next (the story), the darts range beside it (through the
+    # fade controller, which fades out and loads "NewLevel"), and home.
+    win = {"name": "WinPanel", "id": "win", "components": [rect((0, 0), (880, 470)), {"type": "Image", "fields": {"color": "#f3e3c3f0"}}],
            "children": [
                text("Title", "Range cleared!", (0, 170), (700, 70), 48, "#3b2a1aff"),
                text("LevelLabel", "Level", (-120, 95), (200, 50), 30, "#3b2a1aff"),
@@ -283,9 +286,11 @@ def canvas():
                text("Reward", "", (120, 40), (200, 50), 34, "#3b2a1aff", "reward"),
                text("CoinsLabel", "Coins", (-120, -15), (200, 50), 30, "#3b2a1aff"),
                text("Coins", "", (120, -15), (200, 50), 34, "#3b2a1aff", "winCoins"),
-               button("RestartButton", "Restart", (-240, -150), (210, 80), [{"target": "#gm", "call": "BottleGameManager.RestartLevel"}]),
-               button("NextButton", "Next", (0, -150), (210, 80), [{"target": "#gm", "call": "BottleGameManager.NextLevel"}], "#4f7a2bff"),
-               button("HomeButton", "Home", (240, -150), (210, 80), [{"target": "#gm", "call": "BottleGameManager.OnHome"}]),
+               button("RestartButton", "Restart", (-318, -150), (196, 80), [{"target": "#gm", "call": "BottleGameManager.RestartLevel"}]),
+               button("NextButton", "Next", (-106, -150), (196, 80), [{"target": "#gm", "call": "BottleGameManager.NextLevel"}], "#4f7a2bff"),
+               button("DartsButton", "Darts range", (106, -150), (196, 80),
+                      [{"target": "#fadeCtl", "call": "LevelManagerWithFade.BottleNext"}], "#4f7a2bff"),
+               button("HomeButton", "Home", (318, -150), (196, 80), [{"target": "#gm", "call": "BottleGameManager.OnHome"}]),
            ]}
     scope = {"name": "Scope", "id": "scope", "components": [full()], "children": [
         {"name": "Ring", "components": [rect((0, 0), (700, 700)), {"type": "Image", "fields": {"color": "#10101060", "raycastTarget": False}}]},
