@@ -421,7 +421,7 @@ def scene():
                  "components": [{"type": "Camera", "fields": {"farClipPlane": 900}}, {"type": "FollowCamera"}]})
     player = json.loads(strip_comments((CONTENT / "templates/player.json").read_text()))["object"]
     player.update({"id": "player", "position": [-5, 0, -5], "rotation": [0, 0, 0]})
-    # The rider can be shot (the bandits' shots arc, so few strike) and shoots back: the gun
+    # The rider can be shot (a bandit's aimed shot arcs onto him inside its attack band) and shoots back: the gun
     # helps the aim by a few degrees, as a key or a thumb turns the rider only roughly.
     player["components"] = [{"type": "Rigidbody", "fields": {"isKinematic": True}},
                             {"type": "CapsuleCollider", "fields": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]}},

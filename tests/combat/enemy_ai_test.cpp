@@ -134,10 +134,49 @@ TEST(EnemyAI, ShootThrowsTheBulletInAnArc) {
   GameObject* b = shots[0]->owner();
   EXPECT_NEAR(glm::distance(b->position(), s.enemy->find("ShootPoint")->position()), 0, 1e-4);
   EXPECT_NEAR(glm::dot(b->rotation(), glm::quat(1, 0, 0, 0)), 1, 1e-6) << "no rotation";
-  glm::vec3 v = b->get_component<Rigidbody>()->velocity;  // mass 1
+  auto* rb = b->get_component<Rigidbody>();
+  glm::vec3 v = rb->velocity * rb->mass;  // the impulses given
   EXPECT_NEAR(v.x, EnemyShooting::kForwardImpulse, 1e-3);
   EXPECT_NEAR(v.y, EnemyShooting::kUpImpulse, 1e-3);
   EXPECT_NEAR(v.z, 0, 1e-3);
+}
+
+// A standing rider inside the attack band is hit by a shot aimed at him. A zone volume between
+// the two (a trigger that is no body) lets the shot through; a wall stops it.
+TEST(EnemyAI, AnAimedShotStrikesAStandingRiderAcrossTheBand) {
+  enum Between { kNothing, kZone, kWall };
+  struct Case {
+    float distance;
+    Between between;
+    float health_after;
+  };
+  for (Case c : {Case{5, kNothing, 90}, Case{10, kNothing, 90}, Case{12, kNothing, 90},
+                 Case{15, kNothing, 90}, Case{12, kZone, 90}, Case{12, kWall, 100}}) {
+    SCOPED_TRACE(::testing::Message() << c.distance << " m, between " << c.between);
+    Standoff s;
+    s.player->add_component<Rigidbody>()->is_kinematic = true;
+    auto* body = s.player->add_component<CapsuleCollider>();
+    body->radius = 0.35f;
+    body->height = 1.8f;
+    body->center = {0, 0.9f, 0};
+    auto* health = s.player->add_component<CharacterHealth>();
+    s.player->set_position({0, 0, c.distance});
+    if (c.between != kNothing) {
+      GameObject* block = s.e.create_object("Block");
+      block->set_position({0, 0, c.distance / 2});
+      auto* box = block->add_component<BoxCollider>();
+      box->size = {8, 4, c.between == kZone ? 2.0f : 0.2f};
+      box->center = {0, 2, 0};
+      box->is_trigger = c.between == kZone;
+    }
+    s.anim->set_enabled(false);              // one shot, fired here
+    s.enemy->look_at(s.player->position());  // as the attack state turns it
+    call_op(*s.enemy->get_component<EnemyShooting>(), "Shoot");
+    ASSERT_EQ(s.shots(), 1u);
+    for (int i = 0; i < 75 && s.shots() > 0; ++i) s.e.step(testing::kCreatureStep);
+    EXPECT_EQ(s.shots(), 0u) << "the shot struck something before its lifetime ran out";
+    EXPECT_EQ(health->health, c.health_after);
+  }
 }
 
 TEST(EnemyAI, AWalkerTakesItsSpeedFromAPlayingFollowerOnly) {

@@ -344,30 +344,49 @@ void Projectile::Expire() {
 }
 
 void Projectile::update() {
-  if (hit_ || game_object().get_component<Rigidbody>()) return;
+  if (hit_) return;
+  GameObject& me = game_object();
+  if (me.get_component<Rigidbody>()) {
+    // Physics moves the shot in steps longer than a body is thin: a character or a bear it
+    // passed through since the last frame is looked for along the way it went. Other things
+    // (targets, scenery) keep to physics' own contacts, which their hooks react to.
+    glm::vec3 now = me.position(), gone = now - last_position_;
+    float length = glm::length(gone);
+    if (swept_ && length > 1e-6f) sweep(last_position_, gone / length, length, true);
+    swept_ = true;
+    last_position_ = me.position();
+    return;
+  }
   float step = speed * engine().delta_time();
   if (step <= 0) return;
-  GameObject& me = game_object();
   glm::vec3 from = me.position(), dir = me.forward();
-  if (auto* world = engine().system<PhysicsWorld>()) {
-    // Each step's ray starts a little behind the shot: a step that ends just short of a body
-    // would otherwise start the next one inside its collision margin and pass through it.
-    glm::vec3 start = from - dir * kOverlap;
-    float left = step + kOverlap;
-    // What the shot passes through (its shooter, the shooter's horse) does not stop the ray.
-    for (int pass = 0; pass < 4 && left > 0; ++pass) {
-      auto hit = world->raycast(start, dir, left);
-      if (!hit || !hit->collider) break;
-      if (!passes_through(hit->game_object(), shooter.get(), &me)) {
-        me.set_position(hit->point);
-        strike(*hit->collider);
-        return;
-      }
-      start = hit->point + dir * kOverlap;
-      left -= hit->distance + kOverlap;
+  if (!sweep(from, dir, step, false)) me.set_position(from + dir * step);
+}
+
+bool Projectile::sweep(glm::vec3 from, glm::vec3 dir, float length, bool bodies_only) {
+  auto* world = engine().system<PhysicsWorld>();
+  if (!world) return false;
+  GameObject& me = game_object();
+  // Each ray starts a little behind the shot: a step that ends just short of a body would
+  // otherwise start the next one inside its collision margin and pass through it.
+  glm::vec3 start = from - dir * kOverlap;
+  float left = length + kOverlap;
+  // What the shot passes through (its shooter, the shooter's horse, a zone) does not stop it.
+  for (int pass = 0; pass < 4 && left > 0; ++pass) {
+    auto hit = world->raycast(start, dir, left);
+    if (!hit || !hit->collider) break;
+    GameObject* o = hit->game_object();
+    bool body = o->compare_tag("Bear") || o->get_component_in_parent<Damageable>();
+    if (!passes_through(o, shooter.get(), &me) && stops_shots(*hit->collider)) {
+      if (bodies_only && !body) return false;  // a wall in the way still shields what is behind
+      me.set_position(hit->point);
+      strike(*hit->collider);
+      return true;
     }
+    start = hit->point + dir * kOverlap;
+    left -= hit->distance + kOverlap;
   }
-  me.set_position(from + dir * step);
+  return false;
 }
 
 void Projectile::on_collision_enter(const Collision& c) {
@@ -375,7 +394,15 @@ void Projectile::on_collision_enter(const Collision& c) {
 }
 
 void Projectile::on_trigger_enter(Collider& other) {
-  strike(other);
+  if (stops_shots(other)) strike(other);
+}
+
+bool Projectile::stops_shots(const Collider& c) {
+  // A trigger stops a shot only when it is part of a body (a bear's hit volume, a character's);
+  // zone and mount volumes let it fly on.
+  if (!c.is_trigger) return true;
+  GameObject* o = c.owner();
+  return o && (o->compare_tag("Bear") || o->get_component_in_parent<Damageable>());
 }
 
 void Projectile::strike(Collider& other) {

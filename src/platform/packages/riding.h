@@ -173,9 +173,17 @@ class Projectile : public Behaviour {
 
   // What a strike does; physics and the straight flight both come here.
   void strike(Collider& other);
+  // Whether striking this collider ends the shot: any solid one, and a trigger only when it
+  // is a body's hit volume.
+  static bool stops_shots(const Collider& c);
 
  private:
+  // Strikes the first thing along the segment that stops the shot (only a body's collider
+  // with bodies_only); true when it did.
+  bool sweep(glm::vec3 from, glm::vec3 dir, float length, bool bodies_only);
   bool hit_ = false;
+  bool swept_ = false;  // whether last_position_ holds where physics had the shot last frame
+  glm::vec3 last_position_{0};
 };
 
 // The player's weapon: drawn or holstered, aiming or not, and firing projectiles.
