@@ -9,7 +9,7 @@ set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
 set(ENV{SDL_AUDIODRIVER} dummy)
 set(ENV{XDOTOOL} ${XDOTOOL})
 set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
-execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24"
+execute_process(COMMAND ${XVFB_RUN} -a -n ${XVFB_SERVER} -s "-screen 0 1280x720x24"
     sh ${CMAKE_CURRENT_LIST_DIR}/window_clicks.sh ${WORK}/transcript.txt
     ${EXE} --data-dir ${WORK}/data --content ${CONTENT} --resolution 1280x720 --windowed
     --script ${SCRIPT}
