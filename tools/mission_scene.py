@@ -408,16 +408,7 @@ def scene():
                 {"type": "BoxCollider", "fields": {"size": [0.8, 1.1, 2.0], "center": [0, 1.15, 0]}}], "children": [
                 {"name": "Seat", "id": "seat", "position": [0, 0.75, -0.1]},
                 {"name": "MountZone", "components": [{"type": "BoxCollider", "fields": {"size": [3.5, 2, 4], "center": [0, 1, 0], "isTrigger": True}}, {"type": "MountTrigger"}]}]},
-            {"name": "Buggy", "id": "buggy", "active": False, "position": [30, 0, -30], "components": [
-                {"type": "Mount", "fields": {"MountPoint": "#buggySeat", "DismountOffset": [-1.6, 0, 0]}},
-                {"type": "MountMotor", "fields": {"stats": {"name": "Buggy", "walkSpeed": 1.5, "trotSpeed": 3.5, "canterSpeed": 6, "topSpeed": 10,
-                                                            "acceleration": 2.5, "brake": 6, "jumpSpeed": 0},
-                                                  "turnScale": 0.55, "canJump": False,
-                                                  "shape": {"radius": 0.9, "halfLength": 1.7, "height": 1.5, "stepHeight": 0.3, "maxSlope": 25}}},
-                {"type": "BoxCollider", "fields": {"size": [1.8, 1.0, 3.2], "center": [0, 0.9, 0]}},
-                {"type": "ModelRenderer", "fields": {"model": "models/buggy.json"}}], "children": [
-                {"name": "Seat", "id": "buggySeat", "position": [0, 0.75, -0.3]},
-                {"name": "MountZone", "components": [{"type": "BoxCollider", "fields": {"size": [4, 2, 5], "center": [0, 1, 0], "isTrigger": True}}, {"type": "MountTrigger"}]}]},
+            dict(S.buggy(), id="buggy", active=False, position=[30, 0, -30]),
             {"name": "CoinPickup", "position": [0, 0, 30], "components": [
                 {"type": "BoxCollider", "fields": {"size": [3, 3, 3], "center": [0, 1.5, 0], "isTrigger": True}},
                 {"type": "CoinsReward"}, {"type": "MinimapItem", "fields": {"color": [1, 0.85, 0.1, 1]}}],
