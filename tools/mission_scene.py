@@ -465,19 +465,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    bad = []
-    for path, body in outputs().items():
-        if check:
-            if not path.exists() or path.read_text() != body:
-                bad.append(str(path.relative_to(ROOT)))
-        else:
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(body)
-    if bad:
-        print("mission_scene.py: these files differ from what the tool writes (run it again): " + ", ".join(bad))
-        return 1
-    return 0
+    return S.write_or_check("mission_scene.py", outputs())
 
 
 if __name__ == "__main__":

@@ -542,10 +542,12 @@ def outputs():
     return {p: HEADER + json.dumps(v, indent=1) + "\n" for p, v in out.items()}
 
 
-def main():
+def write_or_check(tool, files):
+    """Writes a scene tool's files; with --check, names the committed ones that differ and
+    returns 1 instead."""
     check = "--check" in sys.argv[1:]
     bad = []
-    for path, body in outputs().items():
+    for path, body in files.items():
         if check:
             if not path.exists() or path.read_text() != body:
                 bad.append(str(path.relative_to(ROOT)))
@@ -553,9 +555,13 @@ def main():
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(body)
     if bad:
-        print("story_scene.py: these files differ from what the tool writes (run it again): " + ", ".join(bad))
+        print(tool + ": these files differ from what the tool writes (run it again): " + ", ".join(bad))
         return 1
     return 0
+
+
+def main():
+    return write_or_check("story_scene.py", outputs())
 
 
 if __name__ == "__main__":
