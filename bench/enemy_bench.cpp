@@ -6,12 +6,12 @@
 
 #include <cmath>
 
+#include "game/story/player_triggers.h"
 #include "platform/base/random.h"
 #include "platform/core/engine.h"
 #include "platform/media/animation.h"
 #include "platform/world/collider.h"
 #include "platform/world/navigation.h"
-#include "story/player_triggers.h"
 
 using namespace prairie;
 

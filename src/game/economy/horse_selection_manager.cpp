@@ -1,0 +1,178 @@
+#include "game/economy/horse_selection_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "game/common/coin_wallet.h"
+#include "game/common/progress_keys.h"
+#include "game/common/scene_map.h"
+#include "game/economy/horse_selection.h"
+#include "game/services/ads_controller.h"
+#include "platform/core/engine.h"
+
+namespace prairie {
+
+Handle<HorseSelectionManager> HorseSelectionManager::instance;
+
+void HorseSelectionManager::bind(ClassBuilder<HorseSelectionManager>& b) {
+  b.static_field("instance", &HorseSelectionManager::instance)
+      .field("AllHorse", &HorseSelectionManager::AllHorse)
+      .field("SelectBtn", &HorseSelectionManager::SelectBtn)
+      .field("HorseLoading", &HorseSelectionManager::HorseLoading)
+      .field("PriceBar", &HorseSelectionManager::PriceBar)
+      .field("CoinsBuyButton", &HorseSelectionManager::CoinsBuyButton)
+      .field("WatchADButton", &HorseSelectionManager::WatchADButton)
+      .field("InsufficientCurrencyPanel", &HorseSelectionManager::InsufficientCurrencyPanel)
+      .field("CoinsPrice", &HorseSelectionManager::CoinsPrice)
+      .field("CoinText", &HorseSelectionManager::CoinText)
+      .field("HorsePrices", &HorseSelectionManager::HorsePrices)
+      .at_least(0)
+      .field("currentIndex", &HorseSelectionManager::currentIndex)
+      .op("LeftButton", &HorseSelectionManager::LeftButton)
+      .op("RightButton", &HorseSelectionManager::RightButton)
+      .op("SelectHorse", &HorseSelectionManager::SelectHorse)
+      .op("CheckAndBuyCar", &HorseSelectionManager::CheckAndBuyCar)
+      .op("OnWatchvideo", &HorseSelectionManager::OnWatchvideo)
+      .op("OnAdRewardGranted", &HorseSelectionManager::OnAdRewardGranted)
+      .op("OnNextButton", &HorseSelectionManager::OnNextButton);
+}
+PRAIRIE_TYPE(HorseSelectionManager)
+
+std::vector<int> HorseSelectionManager::parse_unlocked(std::string_view text) {
+  std::vector<int> out;
+  while (true) {
+    size_t comma = text.find(',');
+    std::string_view piece = text.substr(0, comma);
+    int n = 0;
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), n);
+    if (!piece.empty() && ec == std::errc() && end == piece.data() + piece.size() &&
+        std::find(out.begin(), out.end(), n) == out.end())
+      out.push_back(n);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
+void HorseSelectionManager::awake() {
+  instance = Handle<HorseSelectionManager>(this);
+}
+
+void HorseSelectionManager::start() {
+  currentIndex = progress().get_int(keys::SelectedCar, 0);
+  LoadUnlockedCars();
+  UpdateHorseDisplay();
+}
+
+bool HorseSelectionManager::is_unlocked(int horse) const {
+  return std::find(unlockedHorse.begin(), unlockedHorse.end(), horse) != unlockedHorse.end();
+}
+
+void HorseSelectionManager::LoadUnlockedCars() {
+  unlockedHorse.clear();
+  if (progress().has(keys::UnlockedCars))
+    unlockedHorse = parse_unlocked(progress().get_string(keys::UnlockedCars));
+  if (!is_unlocked(0)) {
+    unlockedHorse.push_back(0);  // the first horse is always free
+    SaveUnlockedCars();
+  }
+}
+
+void HorseSelectionManager::SaveUnlockedCars() {
+  std::string text;
+  for (size_t i = 0; i < unlockedHorse.size(); ++i) {
+    if (i) text += ',';
+    text += std::to_string(unlockedHorse[i]);
+  }
+  progress().set_string(keys::UnlockedCars, text);
+  progress().flush();
+}
+
+void HorseSelectionManager::UpdateHorseDisplay() {
+  for (auto& h : AllHorse) set_active(h, false);
+  if (currentIndex >= 0 && static_cast<size_t>(currentIndex) < AllHorse.size())
+    set_active(AllHorse[static_cast<size_t>(currentIndex)], true);
+  if (Text* t = CoinsPrice.get();
+      t && currentIndex >= 0 && static_cast<size_t>(currentIndex) < HorsePrices.size())
+    t->set_text(Text16::from_utf8(std::to_string(HorsePrices[static_cast<size_t>(currentIndex)])));
+  CheckCarLockStatus();
+}
+
+void HorseSelectionManager::CheckCarLockStatus() {
+  bool owned = is_unlocked(currentIndex);
+  set_active(SelectBtn, owned);
+  set_active(CoinsBuyButton, !owned);
+  set_active(WatchADButton, !owned);
+  set_active(PriceBar, !owned);
+}
+
+void HorseSelectionManager::LeftButton() {
+  int n = static_cast<int>(AllHorse.size());
+  if (n == 0) return;
+  currentIndex = currentIndex - 1 < 0 ? n - 1 : currentIndex - 1;
+  UpdateHorseDisplay();
+}
+
+void HorseSelectionManager::RightButton() {
+  int n = static_cast<int>(AllHorse.size());
+  if (n == 0) return;
+  currentIndex = currentIndex + 1 >= n ? 0 : currentIndex + 1;
+  UpdateHorseDisplay();
+}
+
+void HorseSelectionManager::SelectHorse(int carIndex) {
+  if (carIndex < 0 || carIndex >= static_cast<int>(AllHorse.size())) return;
+  currentIndex = carIndex;
+  UpdateHorseDisplay();
+}
+
+void HorseSelectionManager::CheckAndBuyCar() {
+  // A horse without a price cannot be sold; selling it for nothing would be worse.
+  if (currentIndex < 0 || static_cast<size_t>(currentIndex) >= HorsePrices.size()) {
+    warn_log("HorseSelectionManager: horse " + std::to_string(currentIndex) + " has no price");
+    return;
+  }
+  int price = HorsePrices[static_cast<size_t>(currentIndex)];
+  int coins = progress().get_int(keys::Coins);
+  if (coins < price) {
+    set_active(InsufficientCurrencyPanel, true);
+    return;
+  }
+  add_to_coins(-static_cast<int64_t>(price));
+  UnlockCar(currentIndex);
+  debug_log("Horse Unlocked!");
+}
+
+void HorseSelectionManager::UnlockCar(int index) {
+  if (!is_unlocked(index)) unlockedHorse.push_back(index);
+  SaveUnlockedCars();
+  UpdateHorseDisplay();
+}
+
+void HorseSelectionManager::OnWatchvideo() {
+  AdsController* ads = AdsController::Instance();
+  if (!ads || !ads->IsRewardedAdAvailable()) return;
+  HorseSelection::set_picker_awaits_reward(false);
+  ads->ShowRewardedAd("UnlockHorse");
+}
+
+void HorseSelectionManager::OnAdRewardGranted() {
+  // One reward name serves both horse screens: a reward asked for on the picker unlocks the
+  // picker's horse, not the one this shop happens to show.
+  if (HorseSelection::picker_awaits_reward()) {
+    HorseSelection::set_picker_awaits_reward(false);
+    if (HorseSelection* picker = HorseSelection::instance.get()) {
+      picker->GrantRewardedAdReward();
+      return;
+    }
+  }
+  UnlockCar(currentIndex);
+}
+
+void HorseSelectionManager::OnNextButton() {
+  set_active(HorseLoading, true);
+  engine().load_scene(scenes::Mission);
+}
+
+}  // namespace prairie
