@@ -52,6 +52,15 @@ void BottleBreakerScript::BreakBottleFromShot() {
   if (!broken) BreakBottle();
 }
 
+void BottleBreakerScript::hit_by_shot() {
+  BreakBottleFromShot();
+  // A broken bottle whose whole model was switched on again goes back to pieces, uncounted.
+  if (GameObject* whole = wholeBottle.get(); whole && whole->active_in_hierarchy()) {
+    whole->set_active(false);
+    set_active(piecesParent, true);
+  }
+}
+
 void BottleBreakerScript::BreakBottle() {
   broken = true;
   set_active(wholeBottle, false);

@@ -5,6 +5,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/common/shot_target.h"
 #include "platform/core/asset.h"
 #include "platform/core/behaviour.h"
 #include "platform/media/audio.h"
@@ -12,7 +13,7 @@
 
 namespace prairie {
 
-class BottleBreakerScript : public Behaviour {
+class BottleBreakerScript : public Behaviour, public ShotTarget {
  public:
   Handle<GameObject> wholeBottle;
   Handle<GameObject> piecesParent;
@@ -24,6 +25,7 @@ class BottleBreakerScript : public Behaviour {
 
   void BreakBottleFromShot();
   void BreakBottle();
+  void hit_by_shot() override;
   bool is_broken() const { return broken; }
 
  private:

@@ -6,8 +6,8 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "game/common/kill_rules.h"
 #include "game/services/ads_controller.h"
-#include "game/story/level_manager.h"
 #include "platform/core/engine.h"
 #include "platform/world/collider.h"
 
@@ -186,18 +186,17 @@ void BearDamaged::die() {
 }
 
 void BearDamaged::delay() {
-  if (LevelManager* lm = LevelManager::Instance.get()) set_active(lm->hosrseloadingscreen, true);
+  if (KillRule* rule = kill_rules::in_force()) rule->show_loading_screen(true);
   call_later(&BearDamaged::loadingoff, kLoadingFor);
   AdsController* ads = AdsController::Instance();
   if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
 }
 
 void BearDamaged::loadingoff() {
-  LevelManager* lm = LevelManager::Instance.get();
-  if (!lm) return;
-  set_active(lm->hosrseloadingscreen, false);
-  lm->LevelReward();
-  set_active(lm->LevelCompletePanel, true);
+  KillRule* rule = kill_rules::in_force();
+  if (!rule) return;
+  rule->show_loading_screen(false);
+  rule->pay_level();
 }
 
 void BearDamaged::deathdelay() {

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/bottle/bottle_breaker_script.h"
+#include "game/common/shot_target.h"
 #include "platform/base/log.h"
 #include "platform/core/destroy_after.h"
 #include "platform/core/engine.h"
@@ -82,17 +82,12 @@ void ShootController::Shoot() {
                       kEffectSeconds);
   GameObject* target = hit->game_object();
   if (!target || !target->compare_tag("Bottle")) return;
-  auto* breaker = target->get_component_in_parent<BottleBreakerScript>();
-  if (!breaker) {
+  auto* shot = target->get_component_in_parent<ShotTarget>();
+  if (!shot) {
     engine().destroy(target);
     return;
   }
-  breaker->BreakBottleFromShot();
-  // A broken bottle whose whole model was switched on again goes back to pieces, uncounted.
-  if (GameObject* whole = breaker->wholeBottle.get(); whole && whole->active_in_hierarchy()) {
-    whole->set_active(false);
-    set_active(breaker->piecesParent, true);
-  }
+  shot->hit_by_shot();
 }
 
 void Bullet::bind(ClassBuilder<Bullet>&) {}

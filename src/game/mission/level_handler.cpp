@@ -12,6 +12,7 @@
 #include "game/services/ads_controller.h"
 #include "platform/core/engine.h"
 #include "platform/packages/rain_effect.h"
+#include "platform/sdk/analytics.h"
 #include "platform/world/collider.h"
 
 namespace prairie {
@@ -107,6 +108,38 @@ void LevelHandler::awake() {
     return;
   }
   Instance = Handle<LevelHandler>(this);
+  set_kill_rule(KillRuleOwner::Mission, *this, kills_);
+}
+
+void LevelHandler::on_destroy() {
+  clear_kill_rule(KillRuleOwner::Mission, *this);
+}
+
+bool LevelHandler::Kills::enemy_died(RuledEnemy&) {
+  ProgressStore& store = progress();
+  int index = store.get_int(keys::CompletedLevelIndex);
+  if (index == 0 || index == 2) return true;
+  // Other levels leave their deaths to the story's all-dead rule.
+  if (index != 3) return false;
+  if (++handler_.level4enemiesKilled != 3) return true;
+  handler_.level4enemiesKilled = 0;
+  LevelManagerMode2* base = LevelManagerMode2::Instance.get();
+  if (base) {
+    base->LevelReward();
+    set_active(base->RateusPanel, true);
+  }
+  set_active(handler_.levelCompletePanel, true);
+  if (base) base->playerOnoff(false);
+  show_interstitial_if_available();
+  if (base) {
+    base->show_counter(index + 4);
+    base->LevelCounter = index + 1;
+    store.set_int(keys::SavedLevelNumber, base->LevelCounter);
+  }
+  Analytics::get().log_event("Level_4_completed");
+  store.set_int(keys::CompletedLevelIndex, index + 1);
+  store.flush();
+  return true;
 }
 
 void LevelHandler::start() {

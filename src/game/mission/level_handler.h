@@ -5,6 +5,7 @@
 // HUD and reward; the hostage, bomb and enemy paths end a level through this handler's panels.
 #include <vector>
 
+#include "game/common/kill_rules.h"
 #include "game/mission/level_scriptable_object.h"
 #include "platform/core/behaviour.h"
 #include "platform/media/cutscene.h"
@@ -45,6 +46,7 @@ class LevelHandler : public Behaviour {
   void awake() override;
   void start() override;
   void update() override;
+  void on_destroy() override;
 
   void LoadLevel(int index);
   void SpawnEnemies();
@@ -72,6 +74,17 @@ class LevelHandler : public Behaviour {
   int enemiesKilled = 0;
   Handle<GameObject> spawnedBuggy;
   bool duplicate_ = false;
+
+  // The mission's kill rule: mission index 3 is won by its third kill.
+  class Kills : public KillRule {
+   public:
+    explicit Kills(LevelHandler& handler) : handler_(handler) {}
+    bool enemy_died(RuledEnemy& enemy) override;
+
+   private:
+    LevelHandler& handler_;
+  };
+  Kills kills_{*this};
 };
 
 // A route zone: the zones of a level appear one at a time in list order; entering one shows

@@ -285,6 +285,7 @@ void LevelManager::run_level_event(std::string_view op) {
 
 void LevelManager::awake() {
   if (!Instance.get()) Instance = Handle<LevelManager>(this);
+  set_kill_rule(KillRuleOwner::Story, *this, kills_);
   ProgressStore& store = progress();
   if (store.get_int(keys::One) == 0) {
     store.set_int(keys::SavedLevelNumber, 0);
@@ -292,6 +293,10 @@ void LevelManager::awake() {
   }
   Device& device = engine().device();
   device.set_target_frame_rate(device.refresh_rate());
+}
+
+void LevelManager::on_destroy() {
+  clear_kill_rule(KillRuleOwner::Story, *this);
 }
 
 void LevelManager::start() {

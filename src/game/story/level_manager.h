@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/common/kill_rules.h"
 #include "platform/core/asset.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/scene_event.h"
@@ -155,6 +156,7 @@ class LevelManager : public Behaviour {
   static void bind_events(ClassBuilder<LevelManager>& b);  // level_manager_events.cpp
   void awake() override;                                   // creation
   void start() override;
+  void on_destroy() override;
 
   // ---- state, set-ups, spawning and the minimap (level_manager.cpp)
   void NextLevel();
@@ -288,6 +290,30 @@ class LevelManager : public Behaviour {
   void place_rider_at_zone_poses(int level);
   // The length of a story cutscene object: its first child's cutscene player, less 0.05 s.
   float cutscene_length(GameObject* cutscene) const;
+  // ---- what an enemy's death means (level_manager_kills.cpp)
+  void story_kill(RuledEnemy& enemy);
+  void all_dead_kill(RuledEnemy& enemy);
+  // Raises the kill count; true when it has just reached `needed` (the count starts anew).
+  bool counted_kill(int needed);
+  void level_dialogues(RuledEnemy& enemy);
+  void enemy_step(RuledEnemy& enemy, EnemyStep step);
+
+  // The story's kill rule, set in the common slot while this controller lives.
+  class Kills : public KillRule {
+   public:
+    explicit Kills(LevelManager& lm) : lm_(lm) {}
+    void enemy_fell(RuledEnemy&) override { ++lm_.enemecount; }
+    bool enemy_died(RuledEnemy& enemy) override;
+    void stray_enemy_died(RuledEnemy& enemy) override { lm_.all_dead_kill(enemy); }
+    void enemy_step(RuledEnemy& enemy, EnemyStep step) override { lm_.enemy_step(enemy, step); }
+    void show_loading_screen(bool shown) override;
+    void pay_level() override;
+
+   private:
+    LevelManager& lm_;
+  };
+  Kills kills_{*this};
+
   // Runs an operation of a later story behaviour (the per-level events) when the binding
   // table lists it; until it does, the step is skipped.
   void run_level_event(std::string_view op);

@@ -1,6 +1,6 @@
 // Enemy deaths over the real story scene: the all-dead rule of the early levels, the counted
 // levels with their payments, events and ads, the ground contact, and mission index 3.
-#include "game/story/enemy_script.h"
+#include "game/combat/enemy_script.h"
 
 #include "game/mission/level_handler.h"
 #include "game/mission/level_manager_mode2.h"
