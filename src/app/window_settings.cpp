@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/file_read.h"
+#include "platform/base/file_write.h"
 #include "platform/base/json_read.h"
 
 namespace prairie {
@@ -96,22 +95,7 @@ bool save_window_settings(const std::string& path, const WindowSettings& s, std:
   std::error_code ec;
   fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  std::string tmp = path + ".part";
-  {
-    std::ofstream f(tmp, std::ios::trunc);
-    f << window_settings_json(s);
-    if (!f) {
-      if (error) *error = "cannot write " + tmp;
-      return false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    if (error) *error = "cannot replace " + path + ": " + ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  return write_file_atomically(path, window_settings_json(s), error);
 }
 
 }  // namespace prairie

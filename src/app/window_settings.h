@@ -24,7 +24,8 @@ std::string default_window_settings_path();
 // reason in `problem` (the file is left alone until the next save). Values out of range are
 // brought into range, unknown actions and key names keep their defaults.
 WindowSettings load_window_settings(const std::string& path, std::string* problem = nullptr);
-// Writes the file (creating its folder) through a temporary file renamed into place.
+// Writes the file (creating its folder) through a synced temporary file renamed into place; a
+// link at the path is replaced, never written through.
 bool save_window_settings(const std::string& path, const WindowSettings& s,
                           std::string* error = nullptr);
 

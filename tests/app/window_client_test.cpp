@@ -51,6 +51,28 @@ TEST(WindowSettings, SaveThenLoadGivesTheSameSettings) {
   fs::remove_all(dir);
 }
 
+TEST(WindowSettings, SavingWritesThroughNoLink) {
+  fs::path dir = temp_dir("settings_link");
+  std::string path = (dir / "settings.json").string();
+  std::ofstream(dir / "elsewhere") << "keep";
+  // At the file itself, and where a temporary file beside it might be made.
+  fs::create_symlink(dir / "elsewhere", path);
+  fs::create_symlink(dir / "elsewhere", path + ".part");
+  WindowSettings s;
+  s.width = 1600;
+  ASSERT_TRUE(save_window_settings(path, s));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(load_window_settings(path).width, 1600);
+  std::ifstream in(dir / "elsewhere");
+  std::string kept;
+  in >> kept;
+  EXPECT_EQ(kept, "keep");
+  EXPECT_TRUE(fs::is_symlink(path + ".part"));
+  for (auto& f : fs::directory_iterator(dir))
+    EXPECT_EQ(f.path().filename().string().find(".tmp-"), std::string::npos) << f.path();
+  fs::remove_all(dir);
+}
+
 TEST(WindowSettings, BadFilesFallBackToDefaultsAndBadValuesAreBroughtIntoRange) {
   fs::path dir = temp_dir("bad_settings");
   std::string path = (dir / "settings.json").string();

@@ -1,14 +1,18 @@
 #include "platform/sdk/analytics.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/file_write.h"
 #include "platform/base/transcript.h"
 
 namespace prairie {
@@ -86,10 +90,16 @@ void Analytics::log_event(std::string_view name) {
     if (!e_.options().data_dir.empty()) path_ = e_.options().data_dir + "/analytics.jsonl";
   }
   if (path_.empty()) return;
-  std::ofstream out(path_, std::ios::app);
-  out << nlohmann::json{{"time", ev.time}, {"name", ev.name}}.dump() << '\n';
-  out.flush();
-  if (!out) spdlog::warn("analytics: could not write to {}", path_);
+  std::string why;
+  int fd = open_for_append(path_, &why);
+  if (fd >= 0) {
+    // One write a line: O_APPEND keeps lines whole even if another writer appends too.
+    std::string line = nlohmann::json{{"time", ev.time}, {"name", ev.name}}.dump() + '\n';
+    if (!write_all(fd, line)) why = std::string("cannot write: ") + std::strerror(errno);
+    ::close(fd);
+    if (why.empty()) return;
+  }
+  spdlog::warn("analytics: could not write to {}: {}", path_, why);
 }
 
 int Analytics::count(std::string_view name) const {

@@ -3,10 +3,12 @@
 #include "platform/sdk/analytics.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +42,33 @@ TEST(Analytics, EventsGoToTheDataDirectoryOneJsonObjectALine) {
   std::string time = lines[0]["time"];
   EXPECT_EQ(time.size(), 24u) << time;  // 2026-01-02T03:04:05.678Z
   EXPECT_EQ(time.back(), 'Z');
+  fs::remove_all(dir);
+}
+
+TEST(Analytics, AFifoOrALinkInPlaceOfTheFileIsNeitherWaitedOnNorWrittenThrough) {
+  fs::path dir =
+      fs::temp_directory_path() / ("prairie-analytics-odd-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "elsewhere") << "keep\n";
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "link");
+    fs::remove(dir / "analytics.jsonl");
+    if (fifo)
+      ASSERT_EQ(::mkfifo((dir / "analytics.jsonl").c_str(), 0600), 0);
+    else
+      fs::create_symlink(dir / "elsewhere", dir / "analytics.jsonl");
+    EngineOptions o;
+    o.content_dir = "";
+    o.data_dir = dir.string();
+    Engine e(o);
+    Analytics& a = *e.system<Analytics>();
+    a.log_event("Level_1_completed");  // returns: a FIFO would have held it here for good
+    EXPECT_EQ(a.count("Level_1_completed"), 1) << "the event still counts in this run";
+  }
+  std::ifstream in(dir / "elsewhere");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "keep\n");
   fs::remove_all(dir);
 }
 
