@@ -1,4 +1,4 @@
-#include "platform/base/file_write.h"
+#include "file_write.h"
 
 #include <fcntl.h>
 #include <signal.h>

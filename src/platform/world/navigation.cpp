@@ -6,16 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
-
-#include <unistd.h>
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -26,7 +21,10 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/base/file_read.h"
+#include "platform/base/file_write.h"
 #include "platform/world/collider.h"
+#include "platform/world/nav_cache_file.h"
 #include "platform/world/terrain.h"
 
 namespace prairie {
@@ -46,8 +44,6 @@ constexpr int kMaxNodes = 16384;
 const float kAgentExtents[3] = {2, 4, 2};
 const float kTargetExtents[3] = {5, 10, 5};
 constexpr unsigned short kWalkFlag = 1;
-constexpr char kCacheMagic[8] = {'P', 'R', 'A', 'I', 'R', 'N', 'A', 'V'};
-constexpr uint32_t kCacheFormat = 1;  // raise when the bake or the file changes
 // A million metres at the default cell size: far past any level, far within an int.
 constexpr double kMaxGridCellsAcross = 1 << 22;
 
@@ -86,32 +82,6 @@ int ilog2(int v) {
   return r;
 }
 
-// A 64-bit hash over words, for cache keys and file checksums (not for security).
-struct Hasher {
-  uint64_t h = 0x9e3779b97f4a7c15ull;
-  void mix(uint64_t w) {
-    h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
-  }
-  void bytes(const void* p, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, b + i, 8);
-      mix(w);
-    }
-    uint64_t tail = n;
-    for (; i < n; ++i) tail = (tail << 8) | b[i];
-    mix(tail);
-  }
-  template <class T>
-  void put(const T& v) {
-    bytes(&v, sizeof v);
-  }
-};
-
 // Walkable where the input says so and the slope allows, else an obstacle that still blocks.
 void mark_areas(const float* verts, const int* tris, size_t nt, bool walk, float max_slope_deg,
                 std::vector<unsigned char>& areas) {
@@ -135,8 +105,8 @@ void mark_areas(const float* verts, const int* tris, size_t nt, bool walk, float
 }  // namespace
 
 uint64_t NavInput::key(const NavBuildSettings& s) const {
-  Hasher k;
-  k.put(kCacheFormat);
+  NavHash k;
+  k.put(kNavCacheFormat);
   k.put(sizeof(dtPolyRef));
   k.put(s.cell_size);
   k.put(s.cell_height);
@@ -493,110 +463,67 @@ bool NavMesh::build(const NavInput& in, const NavBuildSettings& s,
   return finish();
 }
 
-// ---- the cache file -------------------------------------------------------------------------
-//   magic, format, size of a polygon reference, key, mesh parameters, polygons, tiles,
-//   checksum of what follows; then each tile: its size and its bytes.
+// ---- the cache file (nav_cache_file.h) ----------------------------------------------------
 
 bool NavMesh::save(const std::string& path, uint64_t key) const {
   if (!mesh_) return false;
-  std::vector<unsigned char> body;
-  int tiles = 0;
+  NavCacheFile file;
+  file.key = key;
+  file.params = *mesh_->getParams();
+  file.polygons = polygons_;
   const dtNavMesh* m = mesh_;
   for (int i = 0; i < m->getMaxTiles(); ++i) {
     const dtMeshTile* t = m->getTile(i);
     if (!t || !t->header || !t->dataSize) continue;
-    int32_t size = t->dataSize;
-    const auto* sz = reinterpret_cast<const unsigned char*>(&size);
-    body.insert(body.end(), sz, sz + sizeof size);
-    body.insert(body.end(), t->data, t->data + t->dataSize);
-    ++tiles;
+    file.tiles.emplace_back(reinterpret_cast<const char*>(t->data),
+                            static_cast<size_t>(t->dataSize));
   }
-  Hasher sum;
-  sum.bytes(body.data(), body.size());
-  // Other runs may bake the same inputs at the same time: each writes its own file, and the
-  // last rename wins with an equal mesh.
-  static std::atomic<unsigned> serial{0};
-  std::string tmp = fmt::format("{}.tmp-{}-{}", path, ::getpid(), serial.fetch_add(1));
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    uint32_t ref = sizeof(dtPolyRef);
-    int32_t polys = polygons_;
-    f.write(kCacheMagic, sizeof kCacheMagic);
-    f.write(reinterpret_cast<const char*>(&kCacheFormat), sizeof kCacheFormat);
-    f.write(reinterpret_cast<const char*>(&ref), sizeof ref);
-    f.write(reinterpret_cast<const char*>(&key), sizeof key);
-    f.write(reinterpret_cast<const char*>(m->getParams()), sizeof(dtNavMeshParams));
-    f.write(reinterpret_cast<const char*>(&polys), sizeof polys);
-    f.write(reinterpret_cast<const char*>(&tiles), sizeof tiles);
-    f.write(reinterpret_cast<const char*>(&sum.h), sizeof sum.h);
-    f.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
-    if (!f.flush()) {
-      f.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-  return !ec;
+  // A cache is checked when read, so a power cut that tears the file costs a bake, not a sync
+  // on every bake. Other runs baking the same inputs at once each write their own temporary
+  // file, and the last rename wins with an equal mesh.
+  return write_file_atomically(path, encode_nav_cache(file), nullptr, {.durable = false});
 }
 
 bool NavMesh::load(const std::string& path, uint64_t key, std::string* why) {
   clear();
-  auto fail = [&](const char* reason) {
+  FileRead f = read_regular_file(path, kMaxNavCacheBytes);
+  if (!f.ok()) {
+    if (why) *why = "unreadable (" + f.reason + ")";
+    return false;
+  }
+  return load_bytes(f.bytes, key, why);
+}
+
+bool NavMesh::load_bytes(std::string_view bytes, uint64_t key, std::string* why) {
+  clear();
+  auto fail = [&](std::string reason) {
     clear();
-    if (why) *why = reason;
+    if (why) *why = std::move(reason);
     return false;
   };
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return fail("cannot open it");
-  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)),
-                               std::istreambuf_iterator<char>());
-  size_t head = sizeof kCacheMagic + 8 + 8 + sizeof(dtNavMeshParams) + 8 + 8;
-  if (b.size() < head || std::memcmp(b.data(), kCacheMagic, sizeof kCacheMagic) != 0)
-    return fail("not a baked navigation mesh");
-  size_t at = sizeof kCacheMagic;
-  auto take = [&](void* out, size_t n) {
-    std::memcpy(out, &b[at], n);
-    at += n;
-  };
-  uint32_t format = 0, ref = 0;
-  uint64_t stored = 0, sum = 0;
-  dtNavMeshParams params{};
-  int32_t polys = 0, tiles = 0;
-  take(&format, 4);
-  take(&ref, 4);
-  take(&stored, 8);
-  take(&params, sizeof params);
-  take(&polys, 4);
-  take(&tiles, 4);
-  take(&sum, 8);
-  if (format != kCacheFormat || ref != sizeof(dtPolyRef)) return fail("made by another version");
-  if (stored != key) return fail("baked from other inputs");
-  Hasher check;
-  check.bytes(&b[at], b.size() - at);
-  if (check.h != sum) return fail("damaged (checksum mismatch)");
-  if (tiles < 0 || params.maxTiles <= 0 || tiles > params.maxTiles || params.maxTiles > (1 << 14))
-    return fail("damaged (tile count)");
+  NavCacheFile file;
+  std::string reason;
+  if (!decode_nav_cache(bytes, key, file, &reason)) return fail(reason);
   mesh_ = dtAllocNavMesh();
-  if (!mesh_ || dtStatusFailed(mesh_->init(&params))) return fail("its parameters are refused");
-  for (int i = 0; i < tiles; ++i) {
-    int32_t size = 0;
-    if (b.size() - at < sizeof size) return fail("damaged (short)");
-    take(&size, sizeof size);
-    if (size <= 0 || static_cast<size_t>(size) > b.size() - at) return fail("damaged (tile size)");
-    auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+  if (!mesh_ || dtStatusFailed(mesh_->init(&file.params)))
+    return fail("its parameters are refused");
+  int64_t polygons = 0;
+  for (std::string_view tile : file.tiles) {
+    if (!check_nav_tile(reinterpret_cast<const unsigned char*>(tile.data()), tile.size(),
+                        file.params, &reason))
+      return fail(reason);
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
     if (!data) return fail("out of memory");
-    take(data, static_cast<size_t>(size));
-    if (dtStatusFailed(mesh_->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(
+            mesh_->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
       dtFree(data);
       return fail("a tile is refused");
     }
+    polygons += reinterpret_cast<const dtMeshHeader*>(data)->polyCount;
   }
-  if (at != b.size()) return fail("damaged (trailing bytes)");
-  polygons_ = polys;
+  if (polygons != file.polygons) return fail("damaged (polygon count)");
+  polygons_ = file.polygons;
   if (!finish()) return fail("it holds no walkable polygon");
   return true;
 }
@@ -879,7 +806,8 @@ void add_collider(const Collider& c, bool walk, std::vector<glm::vec3>& v, std::
 }
 
 // Keeps the most recently used baked meshes within the limits, so edited scenes (and test
-// runs, which share the cache) do not fill the disk.
+// runs, which share the cache) do not fill the disk, and removes the temporary files of saves
+// that never finished (their writer was killed, or its disk filled).
 void prune_cache(const std::string& dir, size_t max_files, uintmax_t max_bytes) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -889,11 +817,21 @@ void prune_cache(const std::string& dir, size_t max_files, uintmax_t max_bytes) 
     fs::path path;
   };
   std::vector<Found> found;
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name.rfind("navmesh-", 0) != 0 || it->path().extension() != ".bin") continue;
+    if (name.rfind("navmesh-", 0) != 0) continue;
     std::error_code e1, e2;
+    if (size_t tmp = name.find(".bin.tmp-"); tmp != std::string::npos) {
+      // A writer in another PID namespace cannot be seen; no save takes an hour.
+      std::string path = it->path().string();
+      if (is_stale_temporary(path, path.substr(0, path.size() - name.size() + tmp + 4)) ||
+          fs::last_write_time(it->path(), e1) < an_hour_ago)
+        fs::remove(it->path(), e2);
+      continue;
+    }
+    if (it->path().extension() != ".bin") continue;
     Found f{fs::last_write_time(it->path(), e1), fs::file_size(it->path(), e2), it->path()};
     if (!e1 && !e2) found.push_back(std::move(f));
   }
@@ -926,7 +864,8 @@ bool NavigationSystem::rebuild(const NavBuildSettings& s) {
     key = in.key(s);
     file = fmt::format("{}/navmesh-{:016x}.bin", cache_dir_, key);
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
+    auto kind = std::filesystem::symlink_status(file, ec).type();
+    if (kind != std::filesystem::file_type::not_found) {
       std::string why;
       if (m->load(file, key, &why)) {
         from_cache_ = true;
@@ -935,6 +874,8 @@ bool NavigationSystem::rebuild(const NavBuildSettings& s) {
         spdlog::debug("navigation: loaded the baked mesh {} ({} tiles)", file, m->tile_count());
       } else {
         spdlog::warn("navigation: the baked mesh {} is {}; baking again", file, why);
+        // The bake is renamed over whatever stands there, except a directory.
+        if (kind == std::filesystem::file_type::directory) std::filesystem::remove_all(file, ec);
       }
     }
   }
@@ -962,10 +903,9 @@ bool NavigationSystem::rebuild(const NavBuildSettings& s) {
       if (!m->save(file, key))
         spdlog::warn("navigation: could not keep the baked mesh in {}; the next load bakes again",
                      cache_dir_);
-      else
-        prune_cache(cache_dir_, cache_files_, cache_bytes_);
     }
   }
+  if (!file.empty()) prune_cache(cache_dir_, cache_files_, cache_bytes_);
   if (ok) mesh_ = std::move(m);
   for (auto* a : agents_) {
     a->mesh_ = mesh();

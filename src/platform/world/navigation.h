@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -94,8 +95,12 @@ class NavMesh {
 
   // The baked mesh as a file, tagged with the key of its inputs; written atomically.
   bool save(const std::string& path, uint64_t key) const;
-  // Reads a file save() wrote for this key; false (and no mesh) with a reason otherwise.
+  // Reads a file save() wrote for this key; false (and no mesh) with a reason otherwise: also
+  // for anything but a regular file, a file past the cache's size cap, and a tile whose
+  // counts or indices are not those of a bake.
   bool load(const std::string& path, uint64_t key, std::string* why = nullptr);
+  // The same from the file's bytes.
+  bool load_bytes(std::string_view bytes, uint64_t key, std::string* why = nullptr);
 
   // The nearest point of the mesh within max_distance of p.
   std::optional<glm::vec3> nearest_point(glm::vec3 p, float max_distance) const;

@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <DetourNavMesh.h>
+#include <fmt/format.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "platform/test_support.h"
 #include "platform/world/collider.h"
+#include "platform/world/nav_cache_file.h"
 #include "platform/world/terrain.h"
 
 namespace prairie {
@@ -344,6 +352,149 @@ TEST_F(TerrainNavigationTest, ADamagedCacheFileIsBakedAgainAndReplaced) {
     EXPECT_FALSE(nav().loaded_from_cache()) << k;
     ASSERT_TRUE(nav().rebuild()) << k;
     EXPECT_TRUE(nav().loaded_from_cache()) << k << ": the bake wrote a sound file again";
+  }
+}
+
+// What stands in a cache file's place may be no file at all: it is refused unread (never
+// waited on, never read without end) and the bake takes its place.
+TEST_F(TerrainNavigationTest, AnythingButASoundFileInTheCachesPlaceIsBakedOver) {
+  GameObject* ground = rock({0, -0.5f, 0}, {12, 1, 12});
+  ground->get_component<NavSurface>()->walkable = true;
+  fs::create_directories(dir);
+  const fs::path file = dir / fmt::format("navmesh-{:016x}.bin", nav().gather().key({}));
+  const fs::path elsewhere = dir / "elsewhere";
+  std::ofstream(elsewhere) << "not mine";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {{"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+                        {"directory",
+                         [&] {
+                           fs::create_directories(file / "inside");
+                           std::ofstream(file / "inside" / "x") << "x";
+                         }},
+                        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }},
+                        {"link to a file", [&] { fs::create_symlink(elsewhere, file); }},
+                        {"huge file", [&] {
+                           std::ofstream(file) << "PRAIRNAV";
+                           fs::resize_file(file, uintmax_t{1} << 32);  // sparse: 4 GiB on no disk
+                         }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(file);
+    c.plant();
+    ASSERT_TRUE(nav().rebuild());
+    EXPECT_FALSE(nav().loaded_from_cache());
+    EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular);
+    ASSERT_TRUE(nav().rebuild());
+    EXPECT_TRUE(nav().loaded_from_cache()) << "the bake took its place";
+  }
+  std::ifstream in(elsewhere);
+  std::string kept;
+  std::getline(in, kept);
+  EXPECT_EQ(kept, "not mine");
+}
+
+TEST_F(TerrainNavigationTest, TemporaryFilesOfSavesThatNeverFinishedArePruned) {
+  GameObject* ground = rock({0, -0.5f, 0}, {12, 1, 12});
+  ground->get_component<NavSurface>()->walkable = true;
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a writer that is gone
+  fs::create_directories(dir);
+  const std::string base = (dir / "navmesh-0123456789abcdef.bin").string();
+  const std::string dead = base + ".tmp-" + std::to_string(child) + "-0";
+  const std::string live = base + ".tmp-" + std::to_string(::getpid()) + "-99";
+  const std::string old = base + ".tmp-1-0";  // a process that runs, but an hour ago
+  for (const std::string& f : {dead, live, old}) std::ofstream(f) << "half a mesh";
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(live)) << "this process may still be writing it";
+  // A cache hit prunes too: a cache that is only ever read still sheds them.
+  std::ofstream(dead) << "half a mesh";
+  ASSERT_TRUE(nav().rebuild());
+  EXPECT_TRUE(nav().loaded_from_cache());
+  EXPECT_FALSE(fs::exists(dead));
+}
+
+// The checksum tells damage from a sound file, not a file made to pass it: every tile's counts
+// and indices are checked before Detour (which trusts them) is given the tile.
+TEST_F(TerrainNavigationTest, AForgedTileWithASoundChecksumIsBakedAgain) {
+  hills();
+  ASSERT_TRUE(nav().rebuild());
+  const uint64_t key = nav().gather().key({});
+  const fs::path file = dir / fmt::format("navmesh-{:016x}.bin", key);
+  std::string sound;
+  {
+    std::ifstream in(file, std::ios::binary);
+    sound.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Where each array of a tile starts, as Detour lays them out.
+  struct Layout {
+    dtMeshHeader* h;
+    dtPoly* polys;
+    dtPolyDetail* details;
+    unsigned char* tris;
+    dtBVNode* nodes;
+    float* verts;
+  };
+  auto layout = [](std::string& t) {
+    auto a4 = [](size_t n) { return (n + 3) & ~size_t{3}; };
+    auto* h = reinterpret_cast<dtMeshHeader*>(t.data());
+    size_t at = a4(sizeof(dtMeshHeader));
+    auto* verts = reinterpret_cast<float*>(t.data() + at);
+    at += a4(12 * size_t(h->vertCount));
+    auto* polys = reinterpret_cast<dtPoly*>(t.data() + at);
+    at += a4(sizeof(dtPoly) * size_t(h->polyCount)) + a4(sizeof(dtLink) * size_t(h->maxLinkCount));
+    auto* details = reinterpret_cast<dtPolyDetail*>(t.data() + at);
+    at +=
+        a4(sizeof(dtPolyDetail) * size_t(h->detailMeshCount)) + a4(12 * size_t(h->detailVertCount));
+    auto* tris = reinterpret_cast<unsigned char*>(t.data() + at);
+    at += a4(4 * size_t(h->detailTriCount));
+    return Layout{h, polys, details, tris, reinterpret_cast<dtBVNode*>(t.data() + at), verts};
+  };
+  struct Forgery {
+    const char* what;
+    std::function<void(Layout)> forge;
+  };
+  const Forgery forgeries[] = {
+      {"a polygon's vertex index past the tile's", [](Layout l) { l.polys[0].verts[1] = 65535; }},
+      {"a neighbour past the tile's polygons",
+       [](Layout l) { l.polys[0].neis[0] = static_cast<unsigned short>(l.h->polyCount + 1); }},
+      {"a neighbour on no side", [](Layout l) { l.polys[0].neis[0] = DT_EXT_LINK | 0x40; }},
+      {"more corners than a polygon has", [](Layout l) { l.polys[0].vertCount = 7; }},
+      {"more vertices than the tile holds", [](Layout l) { l.h->vertCount += 1; }},
+      {"no links", [](Layout l) { l.h->maxLinkCount = 0; }},
+      {"a detail triangle's corner past its mesh", [](Layout l) { l.tris[0] = 255; }},
+      {"a detail mesh past the triangles",
+       [](Layout l) { l.details[0].triBase = static_cast<unsigned>(l.h->detailTriCount); }},
+      {"a bounding volume naming no polygon", [](Layout l) { l.nodes[0].i = 1 << 30; }},
+      {"a bounding volume skipping past the end", [](Layout l) { l.nodes[0].i = -(1 << 30); }},
+      {"a vertex at infinity",
+       [](Layout l) { l.verts[0] = std::numeric_limits<float>::infinity(); }},
+      {"an off-mesh connection", [](Layout l) { l.h->offMeshConCount = 1; }},
+      {"a tile far off the grid", [](Layout l) { l.h->x = 1 << 30; }},
+  };
+  for (const Forgery& f : forgeries) {
+    SCOPED_TRACE(f.what);
+    NavCacheFile parts;
+    ASSERT_TRUE(decode_nav_cache(sound, key, parts, nullptr));
+    std::vector<std::string> tiles(parts.tiles.begin(), parts.tiles.end());
+    std::string& t = tiles[tiles.size() / 2];
+    f.forge(layout(t));
+    parts.tiles.assign(tiles.begin(), tiles.end());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << encode_nav_cache(parts);
+    NavMesh m;
+    std::string why;
+    EXPECT_FALSE(m.load(file.string(), key, &why));
+    EXPECT_EQ(why.rfind("damaged (a tile's ", 0), 0u) << why;
+    ASSERT_TRUE(nav().rebuild());
+    EXPECT_FALSE(nav().loaded_from_cache());
+    ASSERT_TRUE(nav().rebuild());
+    EXPECT_TRUE(nav().loaded_from_cache());
   }
 }
 
