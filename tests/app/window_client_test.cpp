@@ -15,6 +15,7 @@
 #include "app/png_codec.h"
 #include "app/ui_layout.h"
 #include "app/window_settings.h"
+#include "platform/base/input.h"
 #include "platform/media/renderer.h"
 #include "platform/media/ui.h"
 
@@ -96,6 +97,16 @@ TEST(WindowSettings, BadFilesFallBackToDefaultsAndBadValuesAreBroughtIntoRange) 
   EXPECT_EQ(s.bindings.key_for("fire"), "f") << "the pause key cannot be taken";
   EXPECT_EQ(s.bindings.key_for("sprint"), "q");
   fs::remove_all(dir);
+}
+
+// Scripts accept exactly the key names the window feeds.
+TEST(KeyBindings, TheWindowsKeyNamesAreTheOnesScriptsAccept) {
+  for (std::string_view name : Input::key_names()) EXPECT_NE(keycode_of(name), 0) << name;
+  for (int32_t base : {0, 0x40000000})
+    for (int32_t code = base; code < base + 512; ++code) {
+      std::string name = key_name_of(code);
+      EXPECT_TRUE(name.empty() || Input::is_key_name(name)) << name;
+    }
 }
 
 TEST(KeyBindings, ReboundKeysReachTheGameUnderTheirActionsDefaultName) {

@@ -134,6 +134,14 @@ void type_text(ScriptRunner& r, const Args& a) {
 
 void key(ScriptRunner& r, const Args& a) {
   if (a.size() != 2) r.bad_usage();
+  // A misspelt key would otherwise press nothing and let the script go on as if it had.
+  if (!Input::is_key_name(a[1].text)) {
+    std::string known;
+    for (std::string_view k : Input::key_names())
+      known += std::string(known.empty() ? "" : ", ") +
+               (k.find(' ') != k.npos ? "\"" + std::string(k) + "\"" : std::string(k));
+    r.syntax(fmt::format("no key named '{}' (keys: {})", a[1].text, known));
+  }
   r.engine().input().queue_key_tap(a[1].text);
 }
 

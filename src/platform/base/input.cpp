@@ -1,6 +1,28 @@
 #include "input.h"
 
+#include <algorithm>
+
 namespace prairie {
+
+const std::vector<std::string_view>& Input::key_names() {
+  static const std::vector<std::string_view> names = {
+      "a",         "b",      "c",          "d",           "e",         "f",          "g",
+      "h",         "i",      "j",          "k",           "l",         "m",          "n",
+      "o",         "p",      "q",          "r",           "s",         "t",          "u",
+      "v",         "w",      "x",          "y",           "z",         "0",          "1",
+      "2",         "3",      "4",          "5",           "6",         "7",          "8",
+      "9",         "f1",     "f2",         "f3",          "f4",        "f5",         "f6",
+      "f7",        "f8",     "f9",         "f10",         "f11",       "f12",        "space",
+      "return",    "escape", "tab",        "backspace",   "delete",    "up",         "down",
+      "left",      "right",  "left shift", "right shift", "left ctrl", "right ctrl", "left alt",
+      "right alt", "-",      "=",          ",",           ".",         "/",          ";"};
+  return names;
+}
+
+bool Input::is_key_name(std::string_view name) {
+  const auto& all = key_names();
+  return std::find(all.begin(), all.end(), name) != all.end();
+}
 
 float Input::get_axis(std::string_view name) const {
   if (name == "Mouse X") {

@@ -26,6 +26,10 @@ class Input {
   // "Mouse X", "Mouse Y" (pointer movement this frame) and "Mouse ScrollWheel".
   float get_axis(std::string_view name) const;
 
+  // Every key name the window can feed, and whether `name` is one of them.
+  static const std::vector<std::string_view>& key_names();
+  static bool is_key_name(std::string_view name);
+
   // Feeding. A key tapped (down then up within one frame of the feed) is seen held for one frame.
   void queue_key(std::string_view name, bool down);
   void queue_key_tap(std::string_view name);

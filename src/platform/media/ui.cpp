@@ -107,11 +107,39 @@ void InputField::bind(ClassBuilder<InputField>& b) {
 }
 PRAIRIE_TYPE(InputField)
 
+namespace {
+
+// Characters that show nothing themselves but change what a terminal or a label shows around
+// them: bidirectional embeddings, overrides, isolates and marks (U+202E turns the rest of a
+// line around), zero-width spaces and joiners, the byte-order mark, invisible operators and
+// the tag characters.
+bool invisible_format_character(char32_t c) {
+  return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F);
+}
+
+bool control_character(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);  // C0 controls, DEL and C1 controls
+}
+
+}  // namespace
+
 Text16 InputField::typed_line(const Text16& t, int limit) {
+  const std::u16string& in = t.units();
   std::u16string s;
-  s.reserve(t.length());
-  for (char16_t c : t.units())
-    if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F)) s += c;  // C0 controls, DEL and C1 controls
+  s.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    char32_t c = in[i];
+    size_t units = 1;
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+        in[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      units = 2;
+    }
+    if (!control_character(c) && !invisible_format_character(c)) s.append(in, i, units);
+    i += units - 1;
+  }
   if (limit > 0 && s.size() > static_cast<size_t>(limit)) {
     size_t n = static_cast<size_t>(limit);
     if (s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;  // the first half of a pair

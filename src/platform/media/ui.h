@@ -93,8 +93,9 @@ class InputField : public Component {
   // Code listeners receive the final text.
   std::vector<std::function<void(const Text16&)>> end_edit_listeners;
   static void bind(ClassBuilder<InputField>& b);
-  // Typed text is one line: control characters are dropped and the limit cuts between
-  // characters, never inside a surrogate pair.
+  // Typed text is one line: control characters are dropped, and so are the invisible ones
+  // that reorder or hide what is shown around them (bidirectional overrides, zero-width
+  // spaces and joiners); the limit cuts between characters, never inside a surrogate pair.
   void set_text(Text16 t);
   void end_edit();
   static Text16 typed_line(const Text16& t, int limit);

@@ -179,6 +179,10 @@ TEST(ScriptValues, OutOfRangeWrongKindAndHugeValuesAreMalformedLinesNamingTheVal
       {"expect colour", 2, "unknown expectation 'colour'"},
       {"gallop", 2, "unknown command 'gallop'"},
       {"\"advance\" 1", 2, "unknown command 'advance'"},
+      {"key spacebar", 2, "no key named 'spacebar' (keys: a, b, "},
+      {"key Space", 2, "no key named 'Space'"},
+      {"key left shift", 2, "usage: key NAME"},
+      {"key \"\"", 2, "no key named ''"},
   };
   for (const ScriptCase& c : cases) {
     ScriptRunner r(e, {});
@@ -197,7 +201,8 @@ TEST(ScriptValues, OutOfRangeWrongKindAndHugeValuesAreMalformedLinesNamingTheVal
   EXPECT_EQ(r.run("frames 0\nadvance 0\nadvance 0.05\nset timescale 100\nset timescale 1\n"
                   "set store Coins 2147483647\nexpect store Coins == 2147483647\n"
                   "set store Debt -2147483648\nexpect store Debt == -2147483648\n"
-                  "expect active /Thing\nexpect scene 0\n",
+                  "expect active /Thing\nexpect scene 0\n"
+                  "key space\nkey \"left shift\"\nkey f12\nkey ;\n",
                   "t.txt"),
             0)
       << r.error_message();

@@ -83,5 +83,29 @@ TEST_F(UiTest, PointerDownAndUpReachEventTriggersAndHoldBehaviours) {
   EXPECT_EQ(r->fired, 22) << "a switched-off control takes no press";
 }
 
+// A typed line keeps what is shown: control characters and the invisible characters that
+// reorder or hide the text around them go, whatever their width in 16-bit units.
+TEST(TypedLine, DropsControlAndInvisibleFormatCharacters) {
+  struct Case {
+    std::u16string typed, kept;
+  };
+  for (const Case& c : {
+           Case{u"Jane\u202Eenaj", u"Janeenaj"},  // right-to-left override
+           Case{u"\u202A\u202B\u202C\u202DA\u2066\u2067\u2068\u2069",
+                u"A"},                                                    // embeddings, isolates
+           Case{u"Z\u200B\u200C\u200D\u200E\u200F\u2060\uFEFFZ", u"ZZ"},  // zero width, marks
+           Case{u"a\u00ADb\u061Cc\u180Ed\uFFF9e", u"abcde"},
+           Case{u"flag\U000E0067\U000E007F", u"flag"},  // tag characters: two units each
+           Case{u"\x1b[31mred\u0085", u"[31mred"},
+           Case{u"caf\u00E9 \u0627\u0644 \U0001F434",
+                u"caf\u00E9 \u0627\u0644 \U0001F434"},  // kept
+       }) {
+    SCOPED_TRACE(Text16(c.typed).utf8());
+    EXPECT_EQ(InputField::typed_line(Text16(c.typed), 0).units(), c.kept);
+  }
+  // The limit counts what is kept.
+  EXPECT_EQ(InputField::typed_line(Text16(u"\u202E\u202E\u202EABCD"), 2).units(), u"AB");
+}
+
 }  // namespace
 }  // namespace prairie::testing
