@@ -54,9 +54,13 @@ void BottleGameManager::BottleBroken() {
 
 Task BottleGameManager::Win() {
   co_await wait(kWinDelay);
-  LevelReward();
   ProgressStore& store = progress();
-  store.set_int(keys::CompletedLevelIndex, store.get_int(keys::CompletedLevelIndex) + 1);
+  {
+    StoreTransaction txn(store);  // the reward and the next index land together
+    LevelReward();
+    store.set_int(keys::CompletedLevelIndex, store.get_int(keys::CompletedLevelIndex) + 1);
+    keys::land_step(txn, "the bottle challenge's win");
+  }
   set_active(winPanel, true);
   if (AdsController* ads = AdsController::Instance(); ads && ads->IsInterstitialAvailable())
     ads->ShowPriorityInterstitialAds();

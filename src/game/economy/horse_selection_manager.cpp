@@ -79,13 +79,17 @@ void HorseSelectionManager::LoadUnlockedCars() {
   }
 }
 
-void HorseSelectionManager::SaveUnlockedCars() {
+std::string HorseSelectionManager::unlocked_text(const std::vector<int>& horses) {
   std::string text;
-  for (size_t i = 0; i < unlockedHorse.size(); ++i) {
+  for (size_t i = 0; i < horses.size(); ++i) {
     if (i) text += ',';
-    text += std::to_string(unlockedHorse[i]);
+    text += std::to_string(horses[i]);
   }
-  progress().set_string(keys::UnlockedCars, text);
+  return text;
+}
+
+void HorseSelectionManager::SaveUnlockedCars() {
+  progress().set_string(keys::UnlockedCars, unlocked_text(unlockedHorse));
   progress().flush();
 }
 
@@ -134,19 +138,34 @@ void HorseSelectionManager::CheckAndBuyCar() {
     return;
   }
   int price = HorsePrices[static_cast<size_t>(currentIndex)];
-  int coins = progress().get_int(keys::Coins);
-  if (coins < price) {
+  // The horse joins the set shown only once its payment and its save have landed together.
+  std::vector<int> with = unlockedHorse;
+  if (!is_unlocked(currentIndex)) with.push_back(currentIndex);
+  Purchase bought =
+      buy_with_coins(price, "horse " + std::to_string(currentIndex), [&](ProgressStore& store) {
+        return store.set_string(keys::UnlockedCars, unlocked_text(with));
+      });
+  if (bought == Purchase::too_few_coins) {
     set_active(InsufficientCurrencyPanel, true);
     return;
   }
-  add_to_coins(-static_cast<int64_t>(price));
-  UnlockCar(currentIndex);
+  if (bought != Purchase::bought) return;  // nothing changed; the wallet said why
+  unlockedHorse = std::move(with);
+  progress().flush();
+  UpdateHorseDisplay();
   debug_log("Horse Unlocked!");
 }
 
 void HorseSelectionManager::UnlockCar(int index) {
-  if (!is_unlocked(index)) unlockedHorse.push_back(index);
-  SaveUnlockedCars();
+  std::vector<int> with = unlockedHorse;
+  if (!is_unlocked(index)) with.push_back(index);
+  if (!progress().set_string(keys::UnlockedCars, unlocked_text(with))) {
+    error_log("HorseSelectionManager: the unlock of horse " + std::to_string(index) +
+              " could not be saved");
+    return;
+  }
+  unlockedHorse = std::move(with);
+  progress().flush();
   UpdateHorseDisplay();
 }
 

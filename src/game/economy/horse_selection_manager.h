@@ -1,6 +1,7 @@
 #pragma once
 // The horse coin shop: browse the horses left and right, buy the shown one with coins or a
 // rewarded ad, and ride out to the mission scene. Unlocks are saved as "UnlockedCars".
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,7 @@ class HorseSelectionManager : public Behaviour {
   // The unlock list as stored: pieces that are not whole integers are skipped, duplicates
   // collapse, the stored order is kept.
   static std::vector<int> parse_unlocked(std::string_view text);
+  static std::string unlocked_text(const std::vector<int>& horses);  // "0,2"
 
  private:
   void UpdateHorseDisplay();

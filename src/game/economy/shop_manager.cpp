@@ -59,11 +59,14 @@ ShopManager::Grant ShopManager::grant_of(int slot) {
   return g;
 }
 
-void ShopManager::apply_grant(int slot) {
+bool ShopManager::apply_grant(int slot) {
   Grant g = grant_of(slot);
-  if (g.worn.empty()) return;
-  progress().set_int(g.worn, 1);
-  for (auto key : g.cleared) progress().set_int(key, 0);
+  if (g.worn.empty()) return true;
+  ProgressStore& store = progress();
+  StoreTransaction txn(store);
+  bool ok = store.set_int(g.worn, 1);
+  for (auto key : g.cleared) ok = ok && store.set_int(key, 0);
+  return ok && txn.commit();
 }
 
 void ShopManager::CheckAndBuyReward(int index) {
@@ -74,12 +77,16 @@ void ShopManager::CheckAndBuyReward(int index) {
     return;
   }
   int price = RewardPrices[static_cast<size_t>(index)];
-  if (progress().get_int(keys::Coins) < price) {
+  Purchase bought = buy_with_coins(
+      price,
+      std::string("the outfit item ") + std::string(keys::OutfitItems[static_cast<size_t>(index)]),
+      [&](ProgressStore&) { return apply_grant(index); });
+  if (bought == Purchase::too_few_coins) {
     set_active(InsufficientCurrencyPanel, true);
     return;
   }
-  add_to_coins(-static_cast<int64_t>(price));
-  UnlockReward();
+  if (bought != Purchase::bought) return;  // nothing changed; the wallet said why
+  show_grant();
   refresh_level_coin_texts();
   set_active(panel, false);
 }
@@ -114,7 +121,15 @@ void ShopManager::Watch200CoinsAd() {
 }
 
 void ShopManager::UnlockReward() {
-  apply_grant(currentIndex);
+  if (!apply_grant(currentIndex)) {
+    error_log("ShopManager: the outfit item in slot " + std::to_string(currentIndex) +
+              " could not be saved");
+    return;
+  }
+  show_grant();
+}
+
+void ShopManager::show_grant() {
   // The cowboy in the shop (and the player in play) wears what was just granted.
   if (PlayerShopManager* look = PlayerShopManager::instance.get()) look->UpdateChanges();
   set_active(InsufficientCurrencyPanel, false);

@@ -39,9 +39,11 @@ class ShopManager : public Behaviour {
     std::vector<std::string_view> cleared;
   };
   static Grant grant_of(int slot);  // empty `worn` for a slot outside 0 to 10
-  static void apply_grant(int slot);
+  // Writes a grant's keys as one transaction; returns whether they landed.
+  static bool apply_grant(int slot);
 
  private:
+  void show_grant();  // the worn look and marker of a grant that landed
   void refresh_level_coin_texts();
 };
 

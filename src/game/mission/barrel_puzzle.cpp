@@ -132,6 +132,7 @@ void BuggyDestinationZone::on_trigger_enter(Collider& other) {
 void CompleteTrigger::on_trigger_enter(Collider&) {
   ProgressStore& store = progress();
   if (store.get_int(keys::CurrentLevelIndex) != 2) {
+    StoreTransaction txn(store);  // the reward and the next index land together
     LevelHandler* handler = LevelHandler::Instance.get();
     LevelManagerMode2* base = LevelManagerMode2::Instance.get();
     if (handler) {
@@ -161,6 +162,7 @@ void CompleteTrigger::on_trigger_enter(Collider&) {
       store.set_int(keys::CompletedLevelIndex, index + 1);
       store.flush();
     }
+    keys::land_step(txn, "the buggy mission's completion");
   }
   game_object().set_active(false);
 }

@@ -71,6 +71,7 @@ bool player_or_animal(const Collider& c) {
 // The bomb mission's win: reward, the complete panel, an ad, the player off, the level number
 // on the panel, and the next mission index saved.
 void win_bomb_mission(bool log_event) {
+  StoreTransaction txn(progress());  // the reward and the next index land together
   LevelManagerMode2* base = LevelManagerMode2::Instance.get();
   if (base) base->LevelReward();
   if (LevelHandler* handler = LevelHandler::Instance.get()) {
@@ -88,6 +89,7 @@ void win_bomb_mission(bool log_event) {
   if (log_event) Analytics::get().log_event("Level_3_completed");
   store.set_int(keys::CompletedLevelIndex, idx + 1);
   store.flush();
+  keys::land_step(txn, "the bomb mission's completion");
 }
 }  // namespace
 

@@ -134,6 +134,7 @@ void HostageRescueTracker::HostageSaved() {
   // total) must not pay and advance the level a second time.
   completed_ = true;
   debug_log("All hostages rescued!");
+  StoreTransaction txn(progress());  // the reward and the next index land together
   LevelHandler* handler = LevelHandler::Instance.get();
   BombTracker* bombs = BombTracker::Instance.get();
   if (handler && (!bombs || bombs->AllBombsDefused())) handler->CompleteLevel();
@@ -153,6 +154,7 @@ void HostageRescueTracker::HostageSaved() {
   Analytics::get().log_event("Level_1_completed");
   store.set_int(keys::CompletedLevelIndex, store.get_int(keys::CompletedLevelIndex) + 1);
   store.flush();
+  keys::land_step(txn, "the hostage mission's completion");
 }
 
 // ---- hold button

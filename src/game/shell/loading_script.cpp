@@ -26,6 +26,8 @@ void LoadingScript::start() {
   ProgressStore& store = progress();
   if (store.get_int(keys::Onetimeprivacy) == 0) {
     if (PrivacyPolicyPanel1) PrivacyPolicyPanel1->set_active(true);
+    if (!keys::may_write_first_run_defaults()) return;
+    StoreTransaction txn(store);
     store.set_int(keys::Onetimeprivacy, 1);
     store.set_int(keys::Mode1, 0);
     store.set_int(keys::CompletedLevelIndex, 0);
@@ -37,6 +39,7 @@ void LoadingScript::start() {
     store.set_int(keys::FirstRun, 0);
     store.set_int(keys::switchscene, 0);
     store.set_int(keys::LevelRestart, 0);
+    keys::land_step(txn, "the first-run settings");
     return;  // nothing is scheduled: the panel waits for the continue button
   }
   if (PrivacyPolicyPanel1) PrivacyPolicyPanel1->set_active(false);

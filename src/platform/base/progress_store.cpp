@@ -1,13 +1,16 @@
 #include "progress_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -131,6 +135,20 @@ void move_aside(const std::string& path, const std::string& target) {
   }
 }
 
+// The key ranges the game declared (set_int_ranges).
+ProgressStore::IntRanges& int_ranges() {
+  static ProgressStore::IntRanges r;
+  return r;
+}
+
+int64_t into_range(std::string_view key, int64_t v) {
+  const ProgressStore::IntRanges& r = int_ranges();
+  for (size_t i = 0; i < r.count; ++i) {
+    if (r.ranges[i].key == key) return std::clamp<int64_t>(v, r.ranges[i].min, r.ranges[i].max);
+  }
+  return v;
+}
+
 void sync_dir(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -154,7 +172,19 @@ const std::string& ProgressStore::path() const {
   return path_;
 }
 
+ProgressStore::IntRanges ProgressStore::set_int_ranges(IntRanges ranges) {
+  return std::exchange(int_ranges(), ranges);
+}
+
 void ProgressStore::close() {
+  if (depth_ > 0 && db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  depth_ = 0;
+  group_failed_ = false;
+  flush_after_ = false;
+  pending_.clear();
+  after_.clear();
   for (sqlite3_stmt** stmt : {&get_, &set_, &del_, &del_all_, &keys_}) {
     sqlite3_finalize(*stmt);
     *stmt = nullptr;
@@ -318,6 +348,18 @@ std::string ProgressStore::check_existing(bool& needs_table) const {
     if (first.size() > 200) first.resize(200);
     return "integrity check failed: " + first;
   }
+  // SQLite reads a page cut short as if its missing bytes were zeros, which the check above
+  // passes, and keys on that page would read as absent; every file SQLite writes is a whole
+  // number of pages.
+  if (std::string why = query("PRAGMA page_size", rows); !why.empty()) return why;
+  struct stat st {};
+  if (!rows.empty() && ::stat(path_.c_str(), &st) == 0) {
+    long long page = std::atoll(rows[0].c_str());
+    if (page > 0 && st.st_size % page != 0) {
+      return "it ends inside a page: " + std::to_string(st.st_size) +
+             " bytes is no whole number of " + std::to_string(page) + "-byte pages";
+    }
+  }
   if (std::string why = query("SELECT name || ':' || pk FROM pragma_table_info('progress')", rows);
       !why.empty()) {
     return why;
@@ -431,7 +473,7 @@ int32_t ProgressStore::get_int(std::string_view key, int32_t def) const {
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
     return def;
   }
-  return static_cast<int32_t>(v);
+  return static_cast<int32_t>(into_range(key, v));
 }
 
 std::string ProgressStore::get_string(std::string_view key, std::string_view def) const {
@@ -460,71 +502,209 @@ bool ProgressStore::has(std::string_view key) const {
   return find(key) != nullptr;
 }
 
+bool ProgressStore::writable() {
+  return db_ != nullptr && !(depth_ > 0 && group_failed_);
+}
+
+int ProgressStore::step_write(sqlite3_stmt* stmt, const char* sql) {
+  if (fault_countdown_ > 0 && --fault_countdown_ == 0) {
+    if (fault_ == Fault::fail) return SQLITE_FULL;
+    if (fault_ == Fault::kill_before) ::raise(SIGKILL);
+  }
+  int rc = SQLITE_DONE;
+  if (stmt != nullptr) {
+    rc = sqlite3_step(stmt);
+  } else {
+    rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = SQLITE_DONE;
+  }
+  if (fault_countdown_ == 0 && fault_ == Fault::kill_after) ::raise(SIGKILL);
+  return rc;
+}
+
+void ProgressStore::inject_fault(int nth_write, Fault fault) {
+  fault_countdown_ = std::max(nth_write, 0);
+  fault_ = fault;
+  if (fault_countdown_ == 0) fault_ = Fault::fail;
+}
+
+void ProgressStore::changed(std::string_view kind, std::string_view key, std::string_view value) {
+  if (depth_ > 0) {
+    pending_.push_back({std::string(kind), std::string(key), std::string(value)});
+  } else if (on_change) {
+    on_change(kind, key, value);
+  }
+}
+
+// A failed write inside a group dooms the group: SQLite may already have rolled it back, and a
+// later write must not land on its own.
 bool ProgressStore::commit_set(std::string_view key, std::string_view kind, int bind_rc) {
   ResetOnExit reset{set_};
   int rc = bind_rc;
   if (rc == SQLITE_OK) rc = bind_text(set_, 1, key);
   if (rc == SQLITE_OK) rc = bind_text(set_, 2, kind);
-  if (rc == SQLITE_OK) rc = sqlite3_step(set_);
+  if (rc == SQLITE_OK) rc = step_write(set_);
   if (rc != SQLITE_DONE) {
     spdlog::error("progress store: could not set '{}' in {}: {}", key, path_, sqlite3_errstr(rc));
+    if (depth_ > 0) group_failed_ = true;
     return false;
   }
   return true;
 }
 
-void ProgressStore::set_int(std::string_view key, int32_t v) {
-  if (db_ == nullptr) return;
-  if (commit_set(key, kKindInt, sqlite3_bind_int(set_, 3, v)) && on_change) {
-    on_change("set", key, std::to_string(v));
-  }
+bool ProgressStore::set_int(std::string_view key, int32_t v) {
+  if (db_ == nullptr) return true;  // a closed store saves nothing, by design
+  if (!writable()) return false;
+  if (!commit_set(key, kKindInt, sqlite3_bind_int(set_, 3, v))) return false;
+  changed("set", key, std::to_string(v));
+  return true;
 }
 
-void ProgressStore::set_string(std::string_view key, std::string_view v) {
-  if (db_ == nullptr) return;
-  if (commit_set(key, kKindString, bind_text(set_, 3, v)) && on_change) on_change("set", key, v);
+bool ProgressStore::set_string(std::string_view key, std::string_view v) {
+  if (db_ == nullptr) return true;  // a closed store saves nothing, by design
+  if (!writable()) return false;
+  if (!commit_set(key, kKindString, bind_text(set_, 3, v))) return false;
+  changed("set", key, v);
+  return true;
 }
 
-void ProgressStore::set_float(std::string_view key, float v) {
-  if (db_ == nullptr) return;
+bool ProgressStore::set_float(std::string_view key, float v) {
+  if (db_ == nullptr) return true;  // a closed store saves nothing, by design
+  if (!writable()) return false;
   const std::string text = float_text(v);
-  if (commit_set(key, kKindFloat, bind_text(set_, 3, text)) && on_change) {
-    on_change("set", key, text);
-  }
+  if (!commit_set(key, kKindFloat, bind_text(set_, 3, text))) return false;
+  changed("set", key, text);
+  return true;
 }
 
-void ProgressStore::delete_key(std::string_view key) {
-  if (db_ == nullptr) return;
+bool ProgressStore::delete_key(std::string_view key) {
+  if (db_ == nullptr) return true;  // a closed store saves nothing, by design
+  if (!writable()) return false;
   bool removed = false;
   {
     ResetOnExit reset{del_};
     int rc = bind_text(del_, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(del_);
+    if (rc == SQLITE_OK) rc = step_write(del_);
     if (rc != SQLITE_DONE) {
       spdlog::error("progress store: could not delete '{}' from {}: {}", key, path_,
                     sqlite3_errstr(rc));
-      return;
+      if (depth_ > 0) group_failed_ = true;
+      return false;
     }
     removed = sqlite3_changes(db_) > 0;
   }
-  if (removed && on_change) on_change("delete", key, "");
+  if (removed) changed("delete", key, "");
+  return true;
 }
 
-void ProgressStore::delete_all() {
-  if (db_ == nullptr) return;
+bool ProgressStore::delete_all() {
+  if (db_ == nullptr) return true;  // a closed store saves nothing, by design
+  if (!writable()) return false;
   {
     ResetOnExit reset{del_all_};
-    int rc = sqlite3_step(del_all_);
+    int rc = step_write(del_all_);
     if (rc != SQLITE_DONE) {
       spdlog::error("progress store: could not clear {}: {}", path_, sqlite3_errstr(rc));
-      return;
+      if (depth_ > 0) group_failed_ = true;
+      return false;
     }
   }
-  if (on_change) on_change("delete_all", "", "");
+  changed("delete_all", "", "");
+  return true;
+}
+
+bool ProgressStore::begin() {
+  if (depth_++ > 0) return !group_failed_;
+  group_failed_ = false;
+  if (db_ == nullptr) return true;
+  // Taking the write lock at once: a group never fails halfway for another writer.
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    spdlog::error("progress store: could not begin a transaction in {}: {}", path_,
+                  sqlite3_errmsg(db_));
+    group_failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool ProgressStore::commit() {
+  if (depth_ == 0) return false;
+  if (--depth_ > 0) return !group_failed_;
+  bool landed = db_ == nullptr && !group_failed_;
+  if (db_ != nullptr && !group_failed_) {
+    int rc = step_write(nullptr, "COMMIT");
+    landed = rc == SQLITE_DONE;
+    if (!landed) {
+      spdlog::error("progress store: could not commit to {}: {}", path_, sqlite3_errstr(rc));
+    }
+  }
+  end_group(landed);
+  return landed;
+}
+
+void ProgressStore::rollback() {
+  if (depth_ == 0) return;
+  group_failed_ = true;
+  if (--depth_ == 0) end_group(false);
+}
+
+void ProgressStore::end_group(bool landed) {
+  if (!landed && db_ != nullptr && sqlite3_get_autocommit(db_) == 0) {
+    if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      spdlog::error("progress store: could not roll back in {}: {}", path_, sqlite3_errmsg(db_));
+    }
+  }
+  std::vector<Change> changes = std::move(pending_);
+  std::vector<std::function<void()>> after = std::move(after_);
+  const bool flush_now = landed && flush_after_;
+  pending_.clear();
+  after_.clear();
+  group_failed_ = false;
+  flush_after_ = false;
+  if (!landed) return;
+  if (on_change) {
+    for (const Change& c : changes) on_change(c.kind, c.key, c.value);
+  }
+  if (flush_now) flush();
+  for (auto& then : after) then();
+}
+
+void ProgressStore::after_commit(std::function<void()> then) {
+  if (depth_ > 0) {
+    if (!group_failed_) after_.push_back(std::move(then));
+  } else {
+    then();
+  }
+}
+
+std::string ProgressStore::keep_copy(std::string_view tag) {
+  if (db_ == nullptr || depth_ > 0) return "";
+  std::string target = path_ + "." + std::string(tag) + "-" + timestamp();
+  for (int n = 2; exists(target); ++n)
+    target = path_ + "." + std::string(tag) + "-" + timestamp() + "-" + std::to_string(n);
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = bind_text(stmt, 1, target);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    spdlog::error("progress store: could not keep a copy of {} as {}: {}", path_, target,
+                  sqlite3_errmsg(db_));
+    std::error_code ec;
+    fs::remove(target, ec);
+    return "";
+  }
+  sync_dir(dir_);
+  return target;
 }
 
 void ProgressStore::flush() {
   if (db_ == nullptr) return;
+  if (depth_ > 0) {
+    flush_after_ = true;
+    return;
+  }
   // A checkpoint syncs the log, copies it into the main file and syncs that.
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {

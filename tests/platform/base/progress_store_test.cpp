@@ -326,6 +326,16 @@ void make_real_store(const std::string& dir) {
   for (int i = 0; i < 500; ++i) store.set_string("key" + std::to_string(i), std::string(100, 'v'));
 }
 
+// A real store cut short by `bytes` (negative: cut to that many bytes past its last whole page
+// but one), with a key on its last page.
+void cut_last_page(const fs::path& db, int bytes) {
+  make_real_store(db.parent_path().string());
+  const auto size = fs::file_size(db);
+  ASSERT_GT(size, 8192u);
+  fs::resize_file(db, bytes >= 0 ? size - static_cast<uintmax_t>(bytes)
+                                 : size - 4096 + static_cast<uintmax_t>(-bytes));
+}
+
 TEST_F(ProgressStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
   struct Case {
     const char* name;
@@ -343,6 +353,10 @@ TEST_F(ProgressStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
          make_real_store(db.parent_path().string());
          fs::resize_file(db, fs::file_size(db) / 2);
        }},
+      // SQLite reads the missing end of a page as zeros and its integrity check passes.
+      {"cut 1 byte short", [](const fs::path& db) { cut_last_page(db, 1); }},
+      {"cut inside its last page", [](const fs::path& db) { cut_last_page(db, 1000); }},
+      {"cut to 1 byte past a page", [](const fs::path& db) { cut_last_page(db, -1); }},
       {"header only",
        [](const fs::path& db) {
          make_real_store(db.parent_path().string());
@@ -921,6 +935,210 @@ TEST_F(ProgressStoreTest, CopiesStartingTogetherNeverMoveAStoreAside) {
     EXPECT_GE(opened, 1);
     EXPECT_EQ(backups_in(dir_), std::vector<std::string>{});
   }
+}
+
+}  // namespace
+}  // namespace prairie
+
+namespace prairie {
+namespace {
+
+// The write steps of one group: three writes and the commit. A failure injected at any of them
+// leaves the store as it was, tells the observers nothing and runs no after-commit work; with
+// no failure all of it lands, observed in order once it has.
+TEST_F(ProgressStoreTest, AGroupLandsWholeOrNotAtAll) {
+  for (int fail_at = 0; fail_at <= 4; ++fail_at) {
+    SCOPED_TRACE(::testing::Message() << "failing write " << fail_at);
+    fs::remove_all(dir_);
+    ProgressStore store;
+    store.open(dir());
+    store.set_int("Coins", 500);
+    store.set_string("UnlockedCars", "0");
+    std::vector<std::string> seen;
+    store.on_change = [&](std::string_view kind, std::string_view key, std::string_view value) {
+      seen.push_back(std::string(kind) + " " + std::string(key) + " " + std::string(value));
+    };
+    int after = 0;
+    store.inject_fault(fail_at);
+    StoreLogCapture log;
+    ASSERT_TRUE(store.begin());
+    store.set_int("Coins", 350);
+    store.after_commit([&] { ++after; });
+    store.set_string("UnlockedCars", "0,1");
+    EXPECT_EQ(store.get_int("Coins"), fail_at == 1 ? 500 : 350) << "a group reads its own writes";
+    store.delete_key("Owed");
+    const bool landed = store.commit();
+    EXPECT_EQ(landed, fail_at == 0);
+    EXPECT_FALSE(store.in_transaction());
+    store.close();
+    store.open(dir());
+    if (landed) {
+      EXPECT_EQ(store.get_int("Coins"), 350);
+      EXPECT_EQ(store.get_string("UnlockedCars"), "0,1");
+      EXPECT_EQ(seen, (std::vector<std::string>{"set Coins 350", "set UnlockedCars 0,1"}));
+      EXPECT_EQ(after, 1);
+    } else {
+      EXPECT_EQ(store.get_int("Coins"), 500);
+      EXPECT_EQ(store.get_string("UnlockedCars"), "0");
+      EXPECT_TRUE(seen.empty());
+      EXPECT_EQ(after, 0);
+      EXPECT_NE(log.text().find("error progress store: could not"), std::string::npos)
+          << log.text();
+    }
+    // The store takes the next group as usual.
+    StoreTransaction next(store);
+    store.set_int("Coins", 1);
+    EXPECT_TRUE(next.commit());
+    EXPECT_EQ(store.get_int("Coins"), 1);
+  }
+}
+
+// Nested groups land with the outermost; a rolled-back or failed inner group fails them all,
+// and the writes that follow a failure are dropped rather than landing on their own. A guard
+// left without commit rolls back.
+TEST_F(ProgressStoreTest, NestedGroupsFailTogether) {
+  ProgressStore store;
+  store.open(dir());
+  store.set_int("a", 1);
+  {
+    StoreTransaction outer(store);
+    store.set_int("a", 2);
+    {
+      StoreTransaction inner(store);
+      store.set_int("b", 2);
+      EXPECT_TRUE(inner.commit());
+    }
+    EXPECT_TRUE(store.in_transaction());
+    EXPECT_TRUE(outer.commit());
+  }
+  EXPECT_EQ(store.get_int("a"), 2);
+  EXPECT_EQ(store.get_int("b"), 2);
+
+  {
+    StoreTransaction outer(store);
+    store.set_int("a", 3);
+    { StoreTransaction inner(store); }  // abandoned
+    EXPECT_FALSE(store.set_int("c", 3));
+    EXPECT_FALSE(outer.commit());
+  }
+  EXPECT_EQ(store.get_int("a"), 2);
+  EXPECT_FALSE(store.has("c"));
+
+  {
+    StoreTransaction early_return(store);
+    store.set_int("a", 4);
+  }
+  EXPECT_EQ(store.get_int("a"), 2);
+
+  // Another program holding the write lock: the group cannot begin, and nothing of it lands,
+  // not even once the lock is gone.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    StoreLogCapture log;
+    StoreTransaction blocked(store);
+    EXPECT_FALSE(store.set_int("a", 5));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_FALSE(store.set_int("d", 5));
+    EXPECT_FALSE(blocked.commit());
+    EXPECT_NE(log.text().find("could not begin a transaction"), std::string::npos) << log.text();
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(store.get_int("a"), 2);
+  EXPECT_FALSE(store.has("d"));
+}
+
+// A process killed just before or just after each write step of a group: on the next open the
+// group is there whole (killed after its commit) or not at all.
+TEST_F(ProgressStoreTest, AKilledGroupIsThereWholeOrNotAtAll) {
+  for (auto fault : {ProgressStore::Fault::kill_before, ProgressStore::Fault::kill_after}) {
+    for (int at = 1; at <= 3; ++at) {
+      const bool after = fault == ProgressStore::Fault::kill_after;
+      SCOPED_TRACE(::testing::Message()
+                   << "killed " << (after ? "after" : "before") << " write " << at);
+      fs::remove_all(dir_);
+      {
+        ProgressStore store;
+        store.open(dir());
+        store.set_int("Coins", 500);
+      }
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::alarm(10);
+        ProgressStore store;
+        store.open(dir());
+        store.inject_fault(at, fault);
+        store.begin();
+        store.set_int("Coins", 350);
+        store.set_string("UnlockedCars", "0,1");
+        store.commit();
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      ProgressStore store;
+      ASSERT_FALSE(store.open(dir()).recovered);
+      if (after && at == 3) {
+        EXPECT_EQ(store.get_int("Coins"), 350);
+        EXPECT_EQ(store.get_string("UnlockedCars"), "0,1");
+      } else {
+        EXPECT_EQ(store.get_int("Coins"), 500);
+        EXPECT_FALSE(store.has("UnlockedCars"));
+      }
+    }
+  }
+}
+
+// Keys given a range read into it; others, and values read as another kind, are untouched.
+TEST_F(ProgressStoreTest, RangedKeysReadIntoTheirRange) {
+  static constexpr IntRange kRanges[] = {{"level", 0, 1000}, {"coins", 0, 2147483647}};
+  const ProgressStore::IntRanges game =
+      ProgressStore::set_int_ranges({kRanges, std::size(kRanges)});
+  ProgressStore store;
+  store.open(dir());
+  struct Case {
+    const char* key;
+    int32_t stored, read;
+  };
+  const Case cases[] = {
+      {"level", 2147483647, 1000},
+      {"level", -5, 0},
+      {"level", 17, 17},
+      {"coins", -1, 0},
+      {"coins", 2147483647, 2147483647},
+      {"other", -2147483647 - 1, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    store.set_int(c.key, c.stored);
+    EXPECT_EQ(store.get_int(c.key), c.read) << c.key << " " << c.stored;
+  }
+  store.set_string("level", "x");
+  EXPECT_EQ(store.get_int("level", 77), 77) << "a default is given as asked";
+  ProgressStore::set_int_ranges(game);
+}
+
+// A copy kept before an overwrite holds every key as it was, and the store goes on.
+TEST_F(ProgressStoreTest, KeepCopyHoldsTheStoreAsItWas) {
+  ProgressStore store;
+  store.open(dir());
+  store.set_int("Coins", 4850);
+  store.set_string("UnlockedCars", "0,2");
+  const std::string copy = store.keep_copy("before-first-run");
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(copy.rfind(db_path().string() + ".before-first-run-", 0), 0u) << copy;
+  store.set_int("Coins", 0);
+  EXPECT_NE(store.keep_copy("before-first-run"), copy) << "a second copy never replaces the first";
+  store.close();
+  fs::path copy_dir = dir_ / "copy";
+  fs::create_directories(copy_dir);
+  fs::copy_file(copy, copy_dir / "progress.db");
+  ProgressStore kept;
+  ASSERT_FALSE(kept.open(copy_dir.string()).recovered);
+  EXPECT_EQ(kept.get_int("Coins"), 4850);
+  EXPECT_EQ(kept.get_string("UnlockedCars"), "0,2");
 }
 
 }  // namespace
