@@ -7,6 +7,7 @@
 
 #include "game/common/progress_keys.h"
 #include "game/shell/loading_script.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 
 namespace prairie {
@@ -104,6 +105,46 @@ TEST_F(Boot, DamagedSaveIsMovedAsideAndTheGameStartsFresh) {
   auto lines = LogCapture::get().lines_since(before);
   for (size_t i = 0; i < lines.size(); ++i)
     said |= lines[i].text.find("damaged") != std::string::npos;
+  EXPECT_TRUE(said);
+}
+
+// A store that reads as a first launch but holds the player's progress (a lost first-launch mark)
+// keeps a copy of that progress before the first-run defaults are written over it; a fresh store
+// needs none.
+TEST_F(Boot, FirstRunDefaultsNeverOverwriteProgressWithoutACopy) {
+  auto copies = [&] {
+    std::vector<fs::path> out;
+    for (auto& f : fs::directory_iterator(dir))
+      if (f.path().filename().string().find("before-first-run") != std::string::npos)
+        out.push_back(f.path());
+    return out;
+  };
+  launch();
+  play(0.1);
+  EXPECT_TRUE(copies().empty()) << "a fresh store holds nothing worth a copy";
+
+  e->store().set_int(keys::Coins, 4850);
+  e->store().set_int(keys::jeans, 1);
+  e->store().delete_key(keys::Onetimeprivacy);
+  const uint64_t mark = LogCapture::get().mark();
+  launch();
+  play(0.1);
+  EXPECT_EQ(e->store().get_int(keys::jeans), 0) << "the defaults were written";
+  e.reset();
+  std::vector<fs::path> kept = copies();
+  ASSERT_EQ(kept.size(), 1u);
+  fs::path copy_dir = dir / "copy";
+  fs::create_directories(copy_dir);
+  fs::copy_file(kept[0], copy_dir / "progress.db");
+  {
+    ProgressStore copy;
+    copy.open(copy_dir.string());
+    EXPECT_EQ(copy.get_int(keys::Coins), 4850);
+    EXPECT_EQ(copy.get_int(keys::jeans), 1);
+  }
+  bool said = false;
+  for (const LogLine& l : LogCapture::get().lines_since(mark))
+    said |= l.text.find("a copy was kept as " + kept[0].string()) != std::string::npos;
   EXPECT_TRUE(said);
 }
 
