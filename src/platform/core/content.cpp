@@ -150,7 +150,12 @@ namespace {
 const std::set<std::string> kObjectKeys{"name",       "id",       "active",   "tag",
                                         "layer",      "position", "rotation", "scale",
                                         "components", "children", "template"};
+// What an instance says about the template's root, and an override about an object under it.
+const std::set<std::string> kOverrideKeys{
+    "name",       "id",       "active",        "tag",         "layer", "position", "rotation",
+    "scale",      "components", "addComponents", "children", "addChildren"};
 const std::set<std::string> kComponentKeys{"type", "id", "enabled", "fields"};
+const std::set<std::string> kComponentOverrideKeys{"type", "index", "id", "enabled", "fields"};
 
 // One scene or one template instance builds at most this many objects: a few templates that
 // each hold two of the next would otherwise multiply into millions.
@@ -164,57 +169,88 @@ glm::vec3 read_vec3(const nlohmann::json& j, LoadContext& ctx, const std::string
   load_value(v, j, ctx, path);
   return v;
 }
+
+// A key as one step of a JSON pointer.
+std::string pointer_step(const std::string& key) {
+  std::string out;
+  for (char ch : key) {
+    if (ch == '~')
+      out += "~0";
+    else if (ch == '/')
+      out += "~1";
+    else
+      out += ch;
+  }
+  return out;
+}
+
+void register_id(const nlohmann::json& j, Object* o, LoadContext& ctx, const std::string& path) {
+  if (!j.is_string()) ctx.fail(path, "expected a string");
+  std::string id = j.get<std::string>();
+  if (!ctx.ids.emplace(id, o).second) ctx.fail(path, "id '" + id + "' used twice in this file");
+}
+
+// The object a name path ("Body/Hat", "Wheel[1]" for the second child named Wheel) reaches
+// from `from`, or a failure naming the step that reaches nothing.
+GameObject* follow_name_path(GameObject& from, const std::string& key, LoadContext& ctx,
+                             const std::string& path) {
+  if (key.empty()) ctx.fail(path, "an empty name path");
+  GameObject* at = &from;
+  size_t begin = 0;
+  while (begin <= key.size()) {
+    size_t slash = key.find('/', begin);
+    std::string step = key.substr(begin, slash == std::string::npos ? std::string::npos
+                                                                    : slash - begin);
+    std::string name = step;
+    size_t nth = 0;
+    bool indexed = false;
+    if (!step.empty() && step.back() == ']') {
+      size_t open = step.rfind('[');
+      std::string digits =
+          open == std::string::npos ? "" : step.substr(open + 1, step.size() - open - 2);
+      if (digits.empty() || digits.size() > 6 ||
+          digits.find_first_not_of("0123456789") != std::string::npos)
+        ctx.fail(path, "'" + step + "': expected NAME[N] with a whole number N");
+      name = step.substr(0, open);
+      nth = std::stoul(digits);
+      indexed = true;
+    }
+    if (name.empty()) ctx.fail(path, "an empty step in the name path '" + key + "'");
+    std::vector<GameObject*> named;
+    for (auto& c : at->children())
+      if (c->name() == name) named.push_back(c.get());
+    if (named.empty())
+      ctx.fail(path, fmt::format("'{}' has no child named '{}' (name path '{}')", at->name(),
+                                 name, key));
+    if (!indexed && named.size() > 1)
+      ctx.fail(path, fmt::format("'{}' has {} children named '{}'; write '{}[N]' for the one "
+                                 "meant (0 is the first)",
+                                 at->name(), named.size(), name, name));
+    if (nth >= named.size())
+      ctx.fail(path, fmt::format("'{}' has {} children named '{}', so no '{}'", at->name(),
+                                 named.size(), name, step));
+    at = named[nth];
+    if (slash == std::string::npos) break;
+    begin = slash + 1;
+  }
+  return at;
+}
 }  // namespace
 
-std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadContext& ctx,
-                                                  const std::string& path) {
-  if (!j.is_object()) ctx.fail(path, "expected an object");
-  for (auto& [k, v] : j.items())
-    if (!kObjectKeys.count(k)) ctx.fail(path + "/" + k, "unknown key '" + k + "' of an object");
-  // A template instance is its template's root object: that build counts the level.
-  bool own_level = !j.contains("template");
-  if (own_level && object_depth_ >= kMaxObjectDepth)
-    ctx.fail(path, fmt::format("objects nested deeper than {} levels (counting the objects of "
-                               "nested templates)",
-                               kMaxObjectDepth));
-  struct Level {
-    int* d;
-    ~Level() {
-      if (d) --*d;
-    }
-  } level{own_level ? &++object_depth_ : nullptr};
-  std::unique_ptr<GameObject> go;
-  if (j.contains("template")) {
-    if (!j["template"].is_string()) ctx.fail(path + "/template", "expected a template path");
-    if (j.contains("components") || j.contains("children"))
-      ctx.fail(path, "a template instance takes its components and children from the template");
-    auto* t = static_cast<Template*>(load_asset_in(j["template"].get<std::string>(),
-                                                   typeid(Template), ctx.file, path + "/template"));
-    go = build_from_template(*t);
-  } else {
-    if (++built_objects_ > kMaxObjectsPerBuild)
-      ctx.fail(path, fmt::format("more than {} objects in one scene or template instance "
-                                 "(count the objects its templates hold)",
-                                 kMaxObjectsPerBuild));
-    go = std::make_unique<GameObject>("GameObject");
-  }
+void Content::apply_properties(GameObject& go, const nlohmann::json& j, LoadContext& ctx,
+                               const std::string& path) {
   if (j.contains("name")) {
     if (!j["name"].is_string()) ctx.fail(path + "/name", "expected a string");
-    go->set_name(j["name"].get<std::string>());
+    go.set_name(j["name"].get<std::string>());
   }
-  if (j.contains("id")) {
-    if (!j["id"].is_string()) ctx.fail(path + "/id", "expected a string");
-    std::string id = j["id"].get<std::string>();
-    if (!ctx.ids.emplace(id, go.get()).second)
-      ctx.fail(path + "/id", "id '" + id + "' used twice in this file");
-  }
+  if (j.contains("id")) register_id(j["id"], &go, ctx, path + "/id");
   if (j.contains("active")) {
     if (!j["active"].is_boolean()) ctx.fail(path + "/active", "expected true or false");
-    go->set_active(j["active"].get<bool>());
+    go.set_active(j["active"].get<bool>());
   }
   if (j.contains("tag")) {
     if (!j["tag"].is_string()) ctx.fail(path + "/tag", "expected a string");
-    go->set_tag(j["tag"].get<std::string>());
+    go.set_tag(j["tag"].get<std::string>());
   }
   if (j.contains("layer")) {
     const auto& l = j["layer"];
@@ -225,37 +261,74 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
       idx = -1;
     if (idx < 0 || idx > 31)
       ctx.fail(path + "/layer", "unknown layer " + l.dump() + " (layers are named in build.json)");
-    go->set_layer(idx);
+    go.set_layer(idx);
   }
   if (j.contains("position"))
-    go->set_local_position(read_vec3(j["position"], ctx, path + "/position"));
+    go.set_local_position(read_vec3(j["position"], ctx, path + "/position"));
   if (j.contains("rotation"))
-    go->set_local_euler_angles(read_vec3(j["rotation"], ctx, path + "/rotation"));
-  if (j.contains("scale")) go->set_local_scale(read_vec3(j["scale"], ctx, path + "/scale"));
+    go.set_local_euler_angles(read_vec3(j["rotation"], ctx, path + "/rotation"));
+  if (j.contains("scale")) go.set_local_scale(read_vec3(j["scale"], ctx, path + "/scale"));
+}
 
+void Content::add_components(GameObject& go, const nlohmann::json& cs, LoadContext& ctx,
+                             const std::string& path) {
+  if (!cs.is_array()) ctx.fail(path, "expected a list of components");
+  for (size_t i = 0; i < cs.size(); ++i) {
+    const auto& c = cs[i];
+    std::string p = path + "/" + std::to_string(i);
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      ctx.fail(p, "expected {\"type\": \"Name\", \"fields\": {...}}");
+    for (auto& [k, v] : c.items())
+      if (!kComponentKeys.count(k)) ctx.fail(p + "/" + k, "unknown key '" + k + "' of a component");
+    std::string tn = c["type"].get<std::string>();
+    const TypeInfo* t = TypeRegistry::get().find(tn);
+    if (!t) ctx.fail(p + "/type", "unknown type '" + tn + "'");
+    if (t->kind != TypeInfo::kComponent || !t->add_to)
+      ctx.fail(p + "/type", "'" + tn + "' is not a component");
+    Component* comp = go.add_component(*t);
+    if (c.contains("id")) register_id(c["id"], comp, ctx, p + "/id");
+    if (c.contains("enabled")) {
+      if (!c["enabled"].is_boolean()) ctx.fail(p + "/enabled", "expected true or false");
+      comp->set_enabled(c["enabled"].get<bool>());
+    }
+    if (c.contains("fields")) t->load_fields(t->cast(comp), c["fields"], ctx, p + "/fields", comp);
+  }
+}
+
+void Content::apply_overrides(GameObject& go, const nlohmann::json& j, LoadContext& ctx,
+                              const std::string& path) {
+  apply_properties(go, j, ctx, path);
   if (j.contains("components")) {
     const auto& cs = j["components"];
-    if (!cs.is_array()) ctx.fail(path + "/components", "expected a list of components");
+    if (!cs.is_array())
+      ctx.fail(path + "/components", "expected a list of overrides of the template's components");
     for (size_t i = 0; i < cs.size(); ++i) {
       const auto& c = cs[i];
       std::string p = path + "/components/" + std::to_string(i);
       if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
         ctx.fail(p, "expected {\"type\": \"Name\", \"fields\": {...}}");
       for (auto& [k, v] : c.items())
-        if (!kComponentKeys.count(k))
-          ctx.fail(p + "/" + k, "unknown key '" + k + "' of a component");
+        if (!kComponentOverrideKeys.count(k))
+          ctx.fail(p + "/" + k, "unknown key '" + k + "' of a component override");
       std::string tn = c["type"].get<std::string>();
-      const TypeInfo* t = TypeRegistry::get().find(tn);
-      if (!t) ctx.fail(p + "/type", "unknown type '" + tn + "'");
-      if (t->kind != TypeInfo::kComponent || !t->add_to)
-        ctx.fail(p + "/type", "'" + tn + "' is not a component");
-      Component* comp = go->add_component(*t);
-      if (c.contains("id")) {
-        if (!c["id"].is_string()) ctx.fail(p + "/id", "expected a string");
-        std::string id = c["id"].get<std::string>();
-        if (!ctx.ids.emplace(id, comp).second)
-          ctx.fail(p + "/id", "id '" + id + "' used twice in this file");
-      }
+      int index = 0;
+      if (c.contains("index") && !int_in_range(c["index"], 0, 9999, index))
+        ctx.fail(p + "/index", "expected a whole number from 0 (which of the components of this "
+                               "type, 0 the first)");
+      std::vector<Component*> of_type;
+      for (auto& comp : go.components())
+        if (comp->type_name() == tn) of_type.push_back(comp.get());
+      if (of_type.empty())
+        ctx.fail(p + "/type", fmt::format("'{}' has no '{}' component to override (list a new "
+                                          "one under \"addComponents\")",
+                                          go.name(), tn));
+      if (static_cast<size_t>(index) >= of_type.size())
+        ctx.fail(p + "/index", fmt::format("'{}' has {} '{}' component{}, so no index {}",
+                                           go.name(), of_type.size(), tn,
+                                           of_type.size() == 1 ? "" : "s", index));
+      Component* comp = of_type[static_cast<size_t>(index)];
+      const TypeInfo* t = type_of(*comp);
+      if (c.contains("id")) register_id(c["id"], comp, ctx, p + "/id");
       if (c.contains("enabled")) {
         if (!c["enabled"].is_boolean()) ctx.fail(p + "/enabled", "expected true or false");
         comp->set_enabled(c["enabled"].get<bool>());
@@ -264,6 +337,71 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
         t->load_fields(t->cast(comp), c["fields"], ctx, p + "/fields", comp);
     }
   }
+  if (j.contains("addComponents")) add_components(go, j["addComponents"], ctx, path + "/addComponents");
+  if (j.contains("children")) {
+    const auto& ch = j["children"];
+    if (!ch.is_object())
+      ctx.fail(path + "/children",
+               "expected {\"NAME/PATH\": {...}}, overrides of the template's objects by name path "
+               "(new objects go under \"addChildren\")");
+    // Every path is followed before any override applies, so a path names the objects as the
+    // template names them, whatever an override renames.
+    std::vector<std::pair<GameObject*, std::string>> targets;
+    for (auto& [key, node] : ch.items()) {
+      std::string p = path + "/children/" + pointer_step(key);
+      targets.emplace_back(follow_name_path(go, key, ctx, p), p);
+      if (!node.is_object()) ctx.fail(p, "expected an object of overrides");
+      for (auto& [k, v] : node.items())
+        if (!kOverrideKeys.count(k)) ctx.fail(p + "/" + k, "unknown key '" + k + "' of an override");
+    }
+    size_t i = 0;
+    for (auto& [key, node] : ch.items()) {
+      apply_overrides(*targets[i].first, node, ctx, targets[i].second);
+      ++i;
+    }
+  }
+  if (j.contains("addChildren")) {
+    const auto& ch = j["addChildren"];
+    if (!ch.is_array()) ctx.fail(path + "/addChildren", "expected a list of objects");
+    for (size_t i = 0; i < ch.size(); ++i)
+      go.add_child(build_object(ch[i], ctx, path + "/addChildren/" + std::to_string(i)));
+  }
+}
+
+std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadContext& ctx,
+                                                  const std::string& path) {
+  if (!j.is_object()) ctx.fail(path, "expected an object");
+  bool instance = j.contains("template");
+  for (auto& [k, v] : j.items())
+    if (instance ? k != "template" && !kOverrideKeys.count(k) : !kObjectKeys.count(k))
+      ctx.fail(path + "/" + k, "unknown key '" + k + (instance ? "' of a template instance"
+                                                               : "' of an object"));
+  // A template instance is its template's root object: that build counts the level.
+  if (!instance && object_depth_ >= kMaxObjectDepth)
+    ctx.fail(path, fmt::format("objects nested deeper than {} levels (counting the objects of "
+                               "nested templates)",
+                               kMaxObjectDepth));
+  struct Level {
+    int* d;
+    ~Level() {
+      if (d) --*d;
+    }
+  } level{instance ? nullptr : &++object_depth_};
+  if (instance) {
+    if (!j["template"].is_string()) ctx.fail(path + "/template", "expected a template path");
+    auto* t = static_cast<Template*>(load_asset_in(j["template"].get<std::string>(),
+                                                   typeid(Template), ctx.file, path + "/template"));
+    std::unique_ptr<GameObject> go = build_from_template(*t);
+    apply_overrides(*go, j, ctx, path);
+    return go;
+  }
+  if (++built_objects_ > kMaxObjectsPerBuild)
+    ctx.fail(path, fmt::format("more than {} objects in one scene or template instance "
+                               "(count the objects its templates hold)",
+                               kMaxObjectsPerBuild));
+  auto go = std::make_unique<GameObject>("GameObject");
+  apply_properties(*go, j, ctx, path);
+  if (j.contains("components")) add_components(*go, j["components"], ctx, path + "/components");
   if (j.contains("children")) {
     const auto& ch = j["children"];
     if (!ch.is_array()) ctx.fail(path + "/children", "expected a list of objects");

@@ -7,12 +7,35 @@
 //                  "components": [{"type": "Button", "id": "ok", "enabled": true,
 //                                  "fields": {"interactable": true, "target": "#panel"}}],
 //                  "children": [OBJECT, ...]}
-//                 or {"template": "templates/x.json", "name": ..., "active": ..., "position": ...}
+//                 or an INSTANCE of a template.
 // A template:     {"object": OBJECT}
 // A data asset:   {"type": "Ad_Ids", "fields": {...}}
 // Absent fields keep the constructor's value. "#id" refers to an object or component of the
 // same file. Unknown types or fields, values of the wrong type and dangling references are
 // errors naming the file and the JSON path.
+//
+// An INSTANCE is a copy of the template's object with OVERRIDES:
+//   {"template": "templates/bandit.json", OVERRIDES}
+// OVERRIDES, each key optional, say what differs from the template at one of its objects:
+//   "name", "id", "active", "tag", "layer", "position", "rotation", "scale": as on an OBJECT;
+//       an "id" names the template's object in the instancing file, for its "#id" references.
+//   "components": [{"type": "Collider", "index": 1, "id": "c", "enabled": false,
+//                   "fields": {"radius": 2}}, ...]
+//       change components the template gives this object: the index-th (default 0) of those
+//       whose type is "type". Each field named replaces the template's value (a list whole; a
+//       struct of fields only in the members it names); the others keep the template's.
+//       "#id" values refer to the instancing file's ids.
+//   "addComponents": [COMPONENT, ...]   components the template does not have, after its own
+//   "children": {"Body/Hat": {OVERRIDES}, "Wheel[1]": {OVERRIDES}, ...}
+//       the template's objects below this one by name path: names of children joined by "/";
+//       where siblings share a name, NAME[N] is the N-th of them (0 the first), and the bare
+//       name is an error. Paths name the objects as the template (with its own overrides)
+//       names them, whatever a rename beside them says. The OVERRIDES there take every key
+//       listed here, recursively.
+//   "addChildren": [OBJECT, ...]   objects added after the template's children of this one
+// A template may instance other templates the same way. Overriding what the template does not
+// have (a component type, an index, a child name) is an error naming the path in the
+// instancing file; adding is always said with "addComponents" / "addChildren".
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +105,12 @@ class Content {
                                            const std::string& path);
 
  private:
+  void apply_properties(GameObject& go, const nlohmann::json& j, LoadContext& ctx,
+                        const std::string& path);
+  void add_components(GameObject& go, const nlohmann::json& list, LoadContext& ctx,
+                      const std::string& path);
+  void apply_overrides(GameObject& go, const nlohmann::json& j, LoadContext& ctx,
+                       const std::string& path);
   Asset* load_asset_in(const std::string& rel, const std::type_info& want,
                        const std::string& from_file, const std::string& from_path);
   friend struct LoadContext;
