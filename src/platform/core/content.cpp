@@ -8,6 +8,7 @@
 
 #include "platform/base/file_read.h"
 #include "platform/base/json_read.h"
+#include "platform/core/content_document.h"
 #include "platform/core/parse_cache.h"
 
 namespace prairie {
@@ -152,8 +153,8 @@ const std::set<std::string> kObjectKeys{"name",       "id",       "active",   "t
                                         "components", "children", "template"};
 // What an instance says about the template's root, and an override about an object under it.
 const std::set<std::string> kOverrideKeys{
-    "name",       "id",       "active",        "tag",         "layer", "position", "rotation",
-    "scale",      "components", "addComponents", "children", "addChildren"};
+    "name",     "id",    "active",     "tag",           "layer",    "position",
+    "rotation", "scale", "components", "addComponents", "children", "addChildren"};
 const std::set<std::string> kComponentKeys{"type", "id", "enabled", "fields"};
 const std::set<std::string> kComponentOverrideKeys{"type", "index", "id", "enabled", "fields"};
 
@@ -199,8 +200,8 @@ GameObject* follow_name_path(GameObject& from, const std::string& key, LoadConte
   size_t begin = 0;
   while (begin <= key.size()) {
     size_t slash = key.find('/', begin);
-    std::string step = key.substr(begin, slash == std::string::npos ? std::string::npos
-                                                                    : slash - begin);
+    std::string step =
+        key.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
     std::string name = step;
     size_t nth = 0;
     bool indexed = false;
@@ -220,8 +221,8 @@ GameObject* follow_name_path(GameObject& from, const std::string& key, LoadConte
     for (auto& c : at->children())
       if (c->name() == name) named.push_back(c.get());
     if (named.empty())
-      ctx.fail(path, fmt::format("'{}' has no child named '{}' (name path '{}')", at->name(),
-                                 name, key));
+      ctx.fail(path,
+               fmt::format("'{}' has no child named '{}' (name path '{}')", at->name(), name, key));
     if (!indexed && named.size() > 1)
       ctx.fail(path, fmt::format("'{}' has {} children named '{}'; write '{}[N]' for the one "
                                  "meant (0 is the first)",
@@ -236,6 +237,11 @@ GameObject* follow_name_path(GameObject& from, const std::string& key, LoadConte
   return at;
 }
 }  // namespace
+
+void Content::record(const Object& o, int kind, const LoadContext& ctx, const std::string& path) {
+  if (recording_ && &ctx == recording_ctx_)
+    recording_->record(o, static_cast<SceneSource::Kind>(kind), path);
+}
 
 void Content::apply_properties(GameObject& go, const nlohmann::json& j, LoadContext& ctx,
                                const std::string& path) {
@@ -286,6 +292,7 @@ void Content::add_components(GameObject& go, const nlohmann::json& cs, LoadConte
     if (t->kind != TypeInfo::kComponent || !t->add_to)
       ctx.fail(p + "/type", "'" + tn + "' is not a component");
     Component* comp = go.add_component(*t);
+    record(*comp, static_cast<int>(SceneSource::Kind::kComponent), ctx, p);
     if (c.contains("id")) register_id(c["id"], comp, ctx, p + "/id");
     if (c.contains("enabled")) {
       if (!c["enabled"].is_boolean()) ctx.fail(p + "/enabled", "expected true or false");
@@ -313,8 +320,9 @@ void Content::apply_overrides(GameObject& go, const nlohmann::json& j, LoadConte
       std::string tn = c["type"].get<std::string>();
       int index = 0;
       if (c.contains("index") && !int_in_range(c["index"], 0, 9999, index))
-        ctx.fail(p + "/index", "expected a whole number from 0 (which of the components of this "
-                               "type, 0 the first)");
+        ctx.fail(p + "/index",
+                 "expected a whole number from 0 (which of the components of this "
+                 "type, 0 the first)");
       std::vector<Component*> of_type;
       for (auto& comp : go.components())
         if (comp->type_name() == tn) of_type.push_back(comp.get());
@@ -323,10 +331,11 @@ void Content::apply_overrides(GameObject& go, const nlohmann::json& j, LoadConte
                                           "one under \"addComponents\")",
                                           go.name(), tn));
       if (static_cast<size_t>(index) >= of_type.size())
-        ctx.fail(p + "/index", fmt::format("'{}' has {} '{}' component{}, so no index {}",
-                                           go.name(), of_type.size(), tn,
-                                           of_type.size() == 1 ? "" : "s", index));
+        ctx.fail(p + "/index",
+                 fmt::format("'{}' has {} '{}' component{}, so no index {}", go.name(),
+                             of_type.size(), tn, of_type.size() == 1 ? "" : "s", index));
       Component* comp = of_type[static_cast<size_t>(index)];
+      record(*comp, static_cast<int>(SceneSource::Kind::kOverride), ctx, p);
       const TypeInfo* t = type_of(*comp);
       if (c.contains("id")) register_id(c["id"], comp, ctx, p + "/id");
       if (c.contains("enabled")) {
@@ -337,7 +346,8 @@ void Content::apply_overrides(GameObject& go, const nlohmann::json& j, LoadConte
         t->load_fields(t->cast(comp), c["fields"], ctx, p + "/fields", comp);
     }
   }
-  if (j.contains("addComponents")) add_components(go, j["addComponents"], ctx, path + "/addComponents");
+  if (j.contains("addComponents"))
+    add_components(go, j["addComponents"], ctx, path + "/addComponents");
   if (j.contains("children")) {
     const auto& ch = j["children"];
     if (!ch.is_object())
@@ -352,10 +362,13 @@ void Content::apply_overrides(GameObject& go, const nlohmann::json& j, LoadConte
       targets.emplace_back(follow_name_path(go, key, ctx, p), p);
       if (!node.is_object()) ctx.fail(p, "expected an object of overrides");
       for (auto& [k, v] : node.items())
-        if (!kOverrideKeys.count(k)) ctx.fail(p + "/" + k, "unknown key '" + k + "' of an override");
+        if (!kOverrideKeys.count(k))
+          ctx.fail(p + "/" + k, "unknown key '" + k + "' of an override");
     }
     size_t i = 0;
     for (auto& [key, node] : ch.items()) {
+      record(*targets[i].first, static_cast<int>(SceneSource::Kind::kInstance), ctx,
+             targets[i].second);
       apply_overrides(*targets[i].first, node, ctx, targets[i].second);
       ++i;
     }
@@ -374,8 +387,8 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
   bool instance = j.contains("template");
   for (auto& [k, v] : j.items())
     if (instance ? k != "template" && !kOverrideKeys.count(k) : !kObjectKeys.count(k))
-      ctx.fail(path + "/" + k, "unknown key '" + k + (instance ? "' of a template instance"
-                                                               : "' of an object"));
+      ctx.fail(path + "/" + k,
+               "unknown key '" + k + (instance ? "' of a template instance" : "' of an object"));
   // A template instance is its template's root object: that build counts the level.
   if (!instance && object_depth_ >= kMaxObjectDepth)
     ctx.fail(path, fmt::format("objects nested deeper than {} levels (counting the objects of "
@@ -392,6 +405,7 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
     auto* t = static_cast<Template*>(load_asset_in(j["template"].get<std::string>(),
                                                    typeid(Template), ctx.file, path + "/template"));
     std::unique_ptr<GameObject> go = build_from_template(*t);
+    record(*go, static_cast<int>(SceneSource::Kind::kInstance), ctx, path);
     apply_overrides(*go, j, ctx, path);
     return go;
   }
@@ -400,6 +414,7 @@ std::unique_ptr<GameObject> Content::build_object(const nlohmann::json& j, LoadC
                                "(count the objects its templates hold)",
                                kMaxObjectsPerBuild));
   auto go = std::make_unique<GameObject>("GameObject");
+  record(*go, static_cast<int>(SceneSource::Kind::kObject), ctx, path);
   apply_properties(*go, j, ctx, path);
   if (j.contains("components")) add_components(*go, j["components"], ctx, path + "/components");
   if (j.contains("children")) {
@@ -417,6 +432,7 @@ std::unique_ptr<Scene> Content::load_scene(const BuildEntry& entry) {
   if (f.status == FileRead::kMissing)
     throw ContentError(entry.file, "", "cannot read the file (looked in " + root_ + ")");
   if (!f.ok()) throw ContentError(entry.file, "", "cannot read the file: " + f.reason);
+  auto source = std::make_shared<SceneSource>(entry.file, f.bytes);
   std::shared_ptr<const nlohmann::json> parsed;
   try {
     parsed =
@@ -430,6 +446,17 @@ std::unique_ptr<Scene> Content::load_scene(const BuildEntry& entry) {
   ctx.file = entry.file;
   ctx.content = this;
   BuildBudget budget(*this, true);
+  struct Recording {
+    Content& c;
+    SceneSource* s;
+    const LoadContext* ctx;
+    ~Recording() {
+      c.recording_ = s;
+      c.recording_ctx_ = ctx;
+    }
+  } restore{*this, recording_, recording_ctx_};
+  recording_ = source.get();
+  recording_ctx_ = &ctx;
   if (!j.is_object()) ctx.fail("", "expected {\"objects\": [...]}");
   for (auto& [k, v] : j.items())
     if (k != "objects") ctx.fail("/" + k, "unknown key '" + k + "' of a scene");
@@ -441,6 +468,7 @@ std::unique_ptr<Scene> Content::load_scene(const BuildEntry& entry) {
       scene->add_root(build_object(objects[i], ctx, "/objects/" + std::to_string(i)));
   }
   ctx.resolve_all();
+  scene->set_source(std::move(source));
   return scene;
 }
 

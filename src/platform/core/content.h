@@ -50,6 +50,8 @@
 
 namespace prairie {
 
+class SceneSource;
+
 // Scenes are numbered 0 to this in build.json.
 constexpr int kMaxBuildIndex = 9999;
 
@@ -111,6 +113,8 @@ class Content {
                       const std::string& path);
   void apply_overrides(GameObject& go, const nlohmann::json& j, LoadContext& ctx,
                        const std::string& path);
+  // Notes where the scene being loaded writes an object (a SceneSource::Kind).
+  void record(const Object& o, int kind, const LoadContext& ctx, const std::string& path);
   Asset* load_asset_in(const std::string& rel, const std::type_info& want,
                        const std::string& from_file, const std::string& from_path);
   friend struct LoadContext;
@@ -137,6 +141,8 @@ class Content {
   LayerTable layers_;
   std::map<std::string, std::unique_ptr<Asset>> assets_;
   std::vector<std::string> loading_;  // asset paths being loaded, to report cycles
+  SceneSource* recording_ = nullptr;  // of the scene file being loaded
+  const LoadContext* recording_ctx_ = nullptr;
 };
 
 }  // namespace prairie

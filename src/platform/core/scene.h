@@ -9,6 +9,8 @@
 
 namespace prairie {
 
+class SceneSource;
+
 class Scene {
  public:
   Scene(std::string name, int build_index) : name_(std::move(name)), build_index_(build_index) {}
@@ -24,6 +26,10 @@ class Scene {
   GameObject* find_root(std::string_view name) const;
   // Marks a subtree as belonging to a scene.
   static void set_object_scene(GameObject& g, Scene* s);
+  // The file the scene was loaded from, with where its objects are written; null for a scene
+  // built in code.
+  SceneSource* source() const { return source_.get(); }
+  void set_source(std::shared_ptr<SceneSource> s) { source_ = std::move(s); }
 
  private:
   friend class Engine;
@@ -32,6 +38,7 @@ class Scene {
   int build_index_ = -1;
   bool loaded_ = false;
   std::vector<std::unique_ptr<GameObject>> roots_;
+  std::shared_ptr<SceneSource> source_;
 };
 
 }  // namespace prairie
