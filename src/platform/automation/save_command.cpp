@@ -1,13 +1,11 @@
 // The save command: the active scene written back to JSON from the file it was loaded from,
 // its instances still instances and its layout kept, with the edits made since.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "platform/automation/automation.h"
+#include "platform/base/file_write.h"
 #include "platform/core/content_document.h"
 
 namespace prairie {
@@ -24,23 +22,10 @@ void save_scene(ScriptRunner& r, const ScriptRunner::Args& a) {
   } catch (const std::exception& e) {
     r.fail(fmt::format("cannot save the scene: {}", e.what()));
   }
-  // Written beside the file and then renamed over it, so a failed write leaves the old one.
-  std::string part = file + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::remove(part.c_str());
-      r.fail("could not write " + file);
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, file, ec);
-  if (ec) {
-    std::remove(part.c_str());
-    r.fail(fmt::format("could not write {}: {}", file, ec.message()));
-  }
+  // Through a temporary file renamed over it: a failed write leaves the old file whole.
+  std::string error;
+  if (!write_file_atomically(file, text, &error))
+    r.fail(fmt::format("could not write {}: {}", file, error));
   r.note("save", fmt::format("scene \"{}\" ({}) to {} ({} bytes)", scene->name(),
                              scene->source()->file(), file, text.size()));
 }
