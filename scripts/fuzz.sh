@@ -20,7 +20,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-all=(fuzz_scene fuzz_template fuzz_asset fuzz_settings fuzz_script fuzz_png fuzz_wav)
+all=(fuzz_scene fuzz_template fuzz_asset fuzz_settings fuzz_script fuzz_png fuzz_height_map fuzz_wav)
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 bash "$top/scripts/install-deps.sh"
@@ -47,6 +47,7 @@ seeds() {
                       "$top"/tests/data/content/build.json ;;
     fuzz_script) find "$top/tests/scenarios" "$top/tests/app" -name '*.txt' ;;
     fuzz_png) find "$top/content" "$top/tests" "$top/docs" -name '*.png' -size -64k ;;
+    fuzz_height_map) find "$top/content" "$top/tests" -name '*.png' -size -64k ;;
     fuzz_wav) find "$top/content" "$top/tests" -name '*.wav' ;;
   esac
 }

@@ -13,13 +13,9 @@
 #include "platform/base/file_read.h"
 #include "platform/core/engine.h"
 #include "platform/media/audio.h"
+#include "platform/media/wav.h"
 
 namespace prairie {
-
-namespace {
-// Ten minutes of CD-quality stereo; a longer file is no sound effect of ours.
-constexpr size_t kMaxWavBytes = size_t{128} << 20;
-}  // namespace
 
 AudioMixer::~AudioMixer() {
   if (device_) SDL_CloseAudioDevice(device_);
@@ -69,36 +65,36 @@ std::shared_ptr<const AudioMixer::Clip> AudioMixer::clip_for(const PlayedSound& 
   auto clip = std::make_shared<Clip>();
   std::string file = root_ + "/" + s.clip_path;
   bool loaded = false;
-  FileRead wav;
+  FileRead f;
   if (s.clip_path.size() > 4 && s.clip_path.substr(s.clip_path.size() - 4) == ".wav")
-    wav = read_regular_file(file, kMaxWavBytes);
-  if (wav.status == FileRead::kRefused)
-    spdlog::warn("cannot play the sound {}: {}", s.clip_path, wav.reason);
-  if (wav.ok()) {
-    SDL_AudioSpec spec{};
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    // From memory: the file was read once, as a regular file of bounded size.
-    SDL_RWops* rw = SDL_RWFromConstMem(wav.bytes.data(), static_cast<int>(wav.bytes.size()));
-    if (rw && SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+    f = read_regular_file(file, kMaxWavBytes);
+  if (f.status == FileRead::kRefused && !f.reason.empty())
+    spdlog::warn("cannot play the sound {}: {}", s.clip_path, f.reason);
+  if (f.ok()) {
+    WavSound wav;
+    std::string why;
+    if (!decode_wav(f.bytes, wav, true, &why)) {
+      spdlog::warn("cannot play the sound {}: {}", s.clip_path, why);
+    } else if (wav.samples.empty()) {
+      loaded = true;  // a file with no samples is silence
+    } else {
       SDL_AudioCVT cvt;
-      if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, rate_) >=
-          0) {
-        std::vector<Uint8> work(static_cast<size_t>(len) *
-                                static_cast<size_t>(std::max(cvt.len_mult, 1)));
-        std::memcpy(work.data(), buf, len);
+      if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(wav.channels), wav.sample_rate,
+                            AUDIO_F32SYS, 2, rate_) >= 0) {
+        size_t bytes = wav.samples.size() * sizeof(float);
+        std::vector<Uint8> work(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+        std::memcpy(work.data(), wav.samples.data(), bytes);
         cvt.buf = work.data();
-        cvt.len = static_cast<int>(len);
+        cvt.len = static_cast<int>(bytes);
         if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-          size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : len;
-          clip->samples.resize(bytes / sizeof(float));
+          size_t out = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
+          clip->samples.resize(out / sizeof(float));
           std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
           loaded = true;
         }
       }
-      SDL_FreeWAV(buf);
+      if (!loaded) spdlog::warn("cannot play the sound {}: {}", s.clip_path, SDL_GetError());
     }
-    if (!loaded) spdlog::warn("cannot play the sound {}: {}", s.clip_path, SDL_GetError());
   }
   if (!loaded) {
     // No file for this sound: a blip stands in.

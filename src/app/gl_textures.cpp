@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/gl_api.h"
-#include "app/png_codec.h"
+#include "platform/base/png_codec.h"
 #include "platform/core/asset.h"
 
 namespace prairie {

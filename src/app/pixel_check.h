@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/png_codec.h"
+#include "platform/base/png_codec.h"
 
 namespace prairie {
 

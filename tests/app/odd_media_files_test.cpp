@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/png_codec.h"
 #include "app/window_settings.h"
+#include "platform/base/png_codec.h"
 #include "platform/core/content.h"
 #include "platform/media/audio.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/pixel_check.h"
-#include "app/png_codec.h"
+#include "platform/base/png_codec.h"
 
 using namespace prairie;
 

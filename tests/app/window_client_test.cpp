@@ -12,10 +12,10 @@
 #include "app/key_bindings.h"
 #include "app/mesh_geometry.h"
 #include "app/pixel_check.h"
-#include "app/png_codec.h"
 #include "app/ui_layout.h"
 #include "app/window_settings.h"
 #include "platform/base/input.h"
+#include "platform/base/png_codec.h"
 #include "platform/media/renderer.h"
 #include "platform/media/ui.h"
 

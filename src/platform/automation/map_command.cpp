@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "platform/automation/automation.h"
-#include "platform/base/grey_png.h"
+#include "platform/base/png_codec.h"
 #include "platform/world/terrain.h"
 
 namespace prairie {
@@ -142,10 +141,9 @@ void map(ScriptRunner& r, const ScriptRunner::Args& a) {
     to_px(p->position(), x, y);
     c.disc(x, y, scale * 2, {255, 255, 255});
   }
-  std::vector<uint8_t> png = encode_rgb8_png(pixels, pixels, c.rgb);
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  if (!out) r.fail("could not write " + file);
+  std::string why;
+  if (!write_file_atomically(file, encode_rgb_png(pixels, pixels, c.rgb), &why))
+    r.fail("could not write " + file + ": " + why);
   r.note("map", fmt::format("{} ({}x{} px, {:.0f} m across, {} places)", file, pixels, pixels, span,
                             points.size()));
 }

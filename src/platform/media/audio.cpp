@@ -9,6 +9,7 @@
 #include "platform/base/file_read.h"
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
+#include "platform/media/wav.h"
 
 namespace prairie {
 
@@ -23,53 +24,6 @@ std::string AudioClip::name() const {
   return std::filesystem::path(path()).stem().string();
 }
 
-namespace {
-
-// As the window's mixer: a longer file is no sound effect of ours.
-constexpr size_t kMaxWavBytes = size_t{128} << 20;
-
-uint32_t le32(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-uint16_t le16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
-                               static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-}  // namespace
-
-bool AudioClip::read_wav_header(const std::string& b, AudioClip& out) {
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return false;
-  bool have_fmt = false;
-  size_t at = 12;
-  // Chunks: a 4-byte id, a 4-byte size, the body padded to an even length.
-  while (at + 8 <= b.size()) {
-    std::string id = b.substr(at, 4);
-    uint64_t size = le32(b, at + 4);
-    size_t body = at + 8;
-    if (id == "fmt ") {
-      if (size < 16 || body + 16 > b.size()) return false;
-      out.channels = le16(b, body + 2);
-      out.sample_rate = static_cast<int>(le32(b, body + 4));
-      out.bits_per_sample = le16(b, body + 14);
-      have_fmt = true;
-    } else if (id == "data") {
-      if (!have_fmt || out.channels <= 0 || out.sample_rate <= 0 || out.bits_per_sample <= 0)
-        return false;
-      // A truncated file: measure what is there.
-      uint64_t bytes = std::min<uint64_t>(size, b.size() - body);
-      uint64_t frame = static_cast<uint64_t>(out.channels) * ((out.bits_per_sample + 7) / 8);
-      out.length = static_cast<float>(static_cast<double>(bytes / frame) / out.sample_rate);
-      return true;
-    }
-    at = body + size + (size & 1);
-  }
-  return false;
-}
-
 void AudioClip::load_file(const std::string& full_path) {
   FileRead f = read_regular_file(full_path, kMaxWavBytes);
   if (!f.ok()) {
@@ -78,11 +32,16 @@ void AudioClip::load_file(const std::string& full_path) {
     length = 0;
     return;
   }
-  if (!read_wav_header(f.bytes, *this)) {
+  WavSound wav;
+  if (!decode_wav(f.bytes, wav, false)) {
     // A sound we cannot measure still plays for the record; it just has no length.
     warn_log(fmt::format("{}: not a PCM WAV file; its length reads as 0", path()));
     length = 0;
+    return;
   }
+  channels = wav.channels;
+  sample_rate = wav.sample_rate;
+  length = static_cast<float>(wav.seconds());
 }
 
 // ---- listener -------------------------------------------------------------------------------

@@ -15,18 +15,16 @@
 
 namespace prairie {
 
-// A sound clip: a WAV file (its length read from the header) or a JSON data asset
-// {"type": "AudioClip", "fields": {"length": 1.5}} for sounds the machine has no file for.
+// A sound clip: a WAV file (its length measured by the WAV reader of wav.h) or a JSON data
+// asset {"type": "AudioClip", "fields": {"length": 1.5}} for sounds the machine has no file for.
 class AudioClip : public Asset {
  public:
   float length = 0;  // seconds
-  int channels = 0, sample_rate = 0, bits_per_sample = 0;
+  int channels = 0, sample_rate = 0;
   static void bind(ClassBuilder<AudioClip>& b);
   void load_file(const std::string& full_path) override;
   // The file name without folder and extension, as transcripts and scripts name sounds.
   std::string name() const;
-  // Reads a WAV header; false when the bytes are not a PCM WAV file this can measure.
-  static bool read_wav_header(const std::string& bytes, AudioClip& out);
 };
 
 class AudioListener {

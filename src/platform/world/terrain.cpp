@@ -9,7 +9,8 @@
 #include <glm/gtc/noise.hpp>
 #include <nlohmann/json.hpp>
 
-#include "platform/base/grey_png.h"
+#include "platform/base/folder_path.h"
+#include "platform/base/png_codec.h"
 #include "platform/core/content.h"
 #include "platform/core/engine.h"
 #include "platform/world/physics.h"
@@ -222,17 +223,22 @@ void Terrain::generate_noise() {
 bool Terrain::load_height_map() {
   std::string who = owner() ? game_object().path() : "terrain";
   std::string full = height_map;
-  if (Engine::has_current() && !engine().content().root().empty())
-    full = engine().content().full_path(height_map);
-  GreyImage img;
   std::string why;
-  if (!read_grey_png(full, img, &why)) {
+  if (Engine::has_current() && !engine().content().root().empty())
+    full = path_inside(engine().content().root(), height_map, &why);
+  GreyImage img;
+  if (full.empty() || !read_png(full, img, &why)) {
     spdlog::error("terrain {}: height map {}: {}; using noise instead", who, height_map, why);
     return false;
   }
   if (img.width < 2 || img.height < 2) {
     spdlog::error("terrain {}: height map {} is {} x {}; it needs two samples a side at least", who,
                   height_map, img.width, img.height);
+    return false;
+  }
+  if (img.width > kMaxSamplesPerSide || img.height > kMaxSamplesPerSide) {
+    spdlog::error("terrain {}: height map {} is {} x {}; it takes {} samples a side at most", who,
+                  height_map, img.width, img.height, kMaxSamplesPerSide);
     return false;
   }
   if (!(size.x > 0 && size.y > 0 && size.x <= kMaxSide && size.y <= kMaxSide))

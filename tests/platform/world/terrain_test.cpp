@@ -6,10 +6,13 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/base/grey_png.h"
+#include "platform/base/log.h"
+#include "platform/base/png_codec.h"
 #include "platform/base/random.h"
 #include "platform/core/content.h"
 #include "platform/test_support.h"
@@ -33,7 +36,7 @@ std::string write_map(const std::string& name, int w, int h, float scale,
       img.samples[static_cast<size_t>(h - 1 - j) * w + i] =
           static_cast<uint16_t>(std::lround(value(i, j) / scale * 65535));
   std::string path = (fs::temp_directory_path() / name).string();
-  auto bytes = encode_grey16_png(img);
+  auto bytes = encode_png(img);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
@@ -343,10 +346,10 @@ TEST(GreyPng, ReadsWhatItWritesAndRefusesDamage) {
   img.width = 5;
   img.height = 3;
   for (int k = 0; k < 15; ++k) img.samples.push_back(static_cast<uint16_t>(k * 4000 + 17));
-  std::vector<uint8_t> bytes = encode_grey16_png(img);
+  std::vector<uint8_t> bytes = encode_png(img);
   GreyImage back;
   std::string why;
-  ASSERT_TRUE(decode_grey_png(bytes, back, &why)) << why;
+  ASSERT_TRUE(decode_png(bytes, back, &why)) << why;
   EXPECT_EQ(back.width, 5);
   EXPECT_EQ(back.samples, img.samples);
 
@@ -371,10 +374,83 @@ TEST(GreyPng, ReadsWhatItWritesAndRefusesDamage) {
     std::vector<uint8_t> bad = bytes;
     c.spoil(bad);
     why.clear();
-    EXPECT_FALSE(decode_grey_png(bad, back, &why)) << c.name;
+    EXPECT_FALSE(decode_png(bad, back, &why)) << c.name;
     EXPECT_NE(why.find(c.says), std::string::npos) << c.name << ": " << why;
   }
-  EXPECT_FALSE(read_grey_png("/nonexistent.png", back, &why));
+  EXPECT_FALSE(read_png("/nonexistent.png", back, &why));
+}
+
+// A height map in the content folder that is no regular file, too large, too big a picture or
+// a path out of the folder is refused at once (never read without end or waited on), the
+// error naming the file and why; the terrain falls back to noise.
+TEST(TerrainHeightMap, OddFilesAndPathsOutOfTheContentAreRefused) {
+  fs::path top = fs::temp_directory_path() / ("prairie-heightmaps-" + std::to_string(::getpid()));
+  fs::remove_all(top);
+  fs::path content = top / "content";
+  fs::create_directories(content / "maps");
+  std::ofstream(content / "build.json") << R"({"scenes": []})";
+  GreyImage small{3, 3, std::vector<uint16_t>(9, 30000)};
+  auto put = [](const fs::path& p, const std::vector<uint8_t>& b) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  };
+  put(content / "maps/good.png", encode_png(small));
+  put(top / "outside.png", encode_png(small));
+  ASSERT_EQ(::mkfifo((content / "maps/fifo.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", content / "maps/zero.png");
+  fs::create_symlink(top / "outside.png", content / "maps/link_out.png");
+  fs::create_directories(content / "maps/dir.png");
+  std::ofstream(content / "maps/huge.png").close();
+  fs::resize_file(content / "maps/huge.png", uintmax_t{2} << 30);  // sparse: 2 GiB of nothing
+  // A header claiming 9000 x 9000 samples, its checksum made to fit.
+  std::vector<uint8_t> wide = encode_png(small);
+  for (int k : {16, 20}) {
+    wide[k + 2] = 9000 >> 8;
+    wide[k + 3] = 9000 & 0xff;
+  }
+  uint32_t crc = static_cast<uint32_t>(crc32(0, &wide[12], 17));
+  for (int k = 0; k < 4; ++k) wide[29 + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+  put(content / "maps/wide.png", wide);
+
+  EngineOptions o = testing::bare_options();
+  o.content_dir = content.string();
+  Engine e(o);
+  const std::string leaves = "leaves the content folder " + content.string();
+  struct Case {
+    std::string map, says;
+  } cases[] = {
+      {"maps/good.png", ""},
+      {"maps/fifo.png", "is not a regular file"},
+      {"maps/dir.png", "is a directory"},
+      {"maps/huge.png", "larger than 64 MiB"},
+      {"maps/wide.png", "picture size 9000x9000 is out of range"},
+      {"maps/zero.png", leaves},
+      {"maps/link_out.png", leaves},
+      {"../outside.png", leaves},
+      {"maps/../../outside.png", leaves},
+      {"/../outside.png", leaves},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    uint64_t mark = LogCapture::get().mark();
+    GameObject* g = e.create_object("Ground");
+    g->set_active(false);
+    auto* t = g->add_component<Terrain>();
+    t->size = {20, 20};
+    t->height_map = c.map;
+    g->set_active(true);
+    std::string said;
+    for (const LogLine& l : LogCapture::get().errors_since(mark)) said += l.text + "\n";
+    if (c.says.empty()) {
+      EXPECT_EQ(t->columns(), 3);
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(t->columns(), 21) << "noise instead";
+    EXPECT_NE(said.find("height map " + c.map + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+  fs::remove_all(top);
 }
 
 // Content: every field of the example loads; a wrong kind names its place.
