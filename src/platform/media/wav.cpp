@@ -2,9 +2,12 @@
 
 #include <SDL_audio.h>
 #include <SDL_error.h>
+#include <SDL_hints.h>
 #include <SDL_rwops.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace prairie {
@@ -26,6 +29,14 @@ struct SdlWav {
 }  // namespace
 
 bool decode_wav(const std::string& bytes, WavSound& out, bool with_samples, std::string* error) {
+  // SDL allocates the size a chunk declares before it reads the chunk. With the RIFF size taken
+  // from the bytes themselves and truncation refused, a chunk that runs past the end of the
+  // file is refused first, so a few bytes never claim gigabytes; the environment cannot
+  // loosen it. A file cut short is damaged, as a PNG cut short is.
+  [[maybe_unused]] static const bool strict = [] {
+    SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "verystrict", SDL_HINT_OVERRIDE);
+    return true;
+  }();
   if (bytes.size() > kMaxWavBytes || bytes.size() > static_cast<size_t>(INT_MAX))
     return fail(error, "larger than 128 MiB");
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -62,6 +73,9 @@ bool decode_wav(const std::string& bytes, WavSound& out, bool with_samples, std:
     }
     s.samples.resize(converted / sizeof(float));
     std::memcpy(s.samples.data(), work.data(), s.samples.size() * sizeof(float));
+    // A float file's samples arrive as written: keep what is no number or out of range from
+    // reaching the mixer.
+    for (float& v : s.samples) v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
   }
   out = std::move(s);
   return true;

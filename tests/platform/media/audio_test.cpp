@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "platform/base/log.h"
@@ -19,7 +20,8 @@ namespace prairie::testing {
 namespace {
 
 // A WAV file's bytes: a fmt chunk (format 1 is PCM, 3 float), an odd-sized chunk to skip, then
-// the data chunk holding `data` (zeros of `data_bytes` when none is given).
+// the data chunk holding `data` (zeros of `data_bytes` when none is given), its RIFF size the
+// file's.
 std::string wav(int channels, int rate, int bits, uint32_t data_bytes, std::string data = "",
                 int format = 1) {
   if (data.empty()) data.assign(data_bytes, '\0');
@@ -48,6 +50,8 @@ std::string wav(int channels, int rate, int bits, uint32_t data_bytes, std::stri
   b += "data";
   u32(data_bytes);
   b += data;
+  uint32_t riff = static_cast<uint32_t>(b.size() - 8);  // what follows the RIFF size
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
   return b;
 }
 
@@ -75,8 +79,13 @@ TEST(WavTest, LengthsAndSamplesComeFromTheReader) {
       {"stereo 16-bit", wav(2, 44100, 16, 44100 * 4 / 2), true, 2, 0.5},
       {"8-bit", wav(1, 8000, 8, 4000), true, 1, 0.5},
       {"float", wav(1, 4, 32, 4, float_bytes, 3), true, 1, 0.25},
-      // Cut short inside its data: what is there, in whole frames.
-      {"cut short", wav(2, 8000, 8, 8000).substr(0, 61), true, 2, 2.0 / 8000},
+      // Damaged: a chunk that claims more than the file holds, a RIFF size that is not the
+      // file's, or a part of a frame.
+      {"cut short", wav(2, 8000, 8, 8000).substr(0, 61), false, 0, 0},
+      {"no RIFF size", std::string(4, '\0').insert(0, "RIFF") + wav(1, 8000, 8, 4000).substr(8),
+       false, 0, 0},
+      {"claims 2 GiB", wav(1, 8000, 8, 0x80000000u, "abcd"), false, 0, 0},
+      {"half a frame", wav(2, 8000, 16, 6), false, 0, 0},
       {"data before fmt", std::string("RIFF\0\0\0\0WAVEdata", 16), false, 0, 0},
       {"no channels", wav(0, 8000, 16, 100), false, 0, 0},
       {"unknown format", wav(1, 8000, 16, 100, "", 0x55), false, 0, 0},
@@ -100,10 +109,15 @@ TEST(WavTest, LengthsAndSamplesComeFromTheReader) {
     EXPECT_EQ(measured.frames, w.frames);
     EXPECT_TRUE(measured.samples.empty()) << "measuring keeps no samples";
   }
-  // Samples arrive as floats in -1..1, channels interleaved.
+  // Samples arrive as floats in -1..1, channels interleaved; a float file's values that are no
+  // number or too loud are kept from the mixer.
   WavSound w;
   ASSERT_TRUE(decode_wav(wav(2, 8000, 16, 8, le16s({0, 16384, -32768, 8192})), w, true));
   EXPECT_EQ(w.samples, (std::vector<float>{0.0f, 0.5f, -1.0f, 0.25f}));
+  const float odd[] = {std::numeric_limits<float>::quiet_NaN(), 7.0f, -1e30f, 0.5f};
+  ASSERT_TRUE(decode_wav(
+      wav(1, 8000, 32, 16, std::string(reinterpret_cast<const char*>(odd), 16), 3), w, true));
+  EXPECT_EQ(w.samples, (std::vector<float>{0.0f, 1.0f, -1.0f, 0.5f}));
 }
 
 class AudioTest : public ::testing::Test {
