@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "platform/automation/automation.h"
+#include "platform/base/file_write.h"
 #include "platform/base/png_codec.h"
 #include "platform/world/terrain.h"
 
@@ -141,8 +142,10 @@ void map(ScriptRunner& r, const ScriptRunner::Args& a) {
     to_px(p->position(), x, y);
     c.disc(x, y, scale * 2, {255, 255, 255});
   }
+  std::vector<uint8_t> png = encode_rgb_png(pixels, pixels, c.rgb);
   std::string why;
-  if (!write_file_atomically(file, encode_rgb_png(pixels, pixels, c.rgb), &why))
+  if (!write_file_atomically(
+          file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &why))
     r.fail("could not write " + file + ": " + why);
   r.note("map", fmt::format("{} ({}x{} px, {:.0f} m across, {} places)", file, pixels, pixels, span,
                             points.size()));

@@ -1,18 +1,15 @@
 #include "png_codec.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include "file_read.h"
+#include "file_write.h"
 
 namespace prairie {
 
@@ -310,48 +307,11 @@ std::vector<uint8_t> encode_rgb_png(int width, int height, const std::vector<uin
                 static_cast<size_t>(width) * 3);
 }
 
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           std::string* error) {
-  std::string tmp = path + ".part";
-  // O_NOFOLLOW: a link in the temporary's place is not written through; O_NONBLOCK: a FIFO
-  // there fails at once instead of waiting for a reader.
-  int fd =
-      ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(error, "cannot create " + tmp + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(error, "cannot create " + tmp + ": it is not a regular file");
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string why = n < 0 ? std::strerror(errno) : "nothing written";
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return fail(error, "cannot write " + tmp + ": " + why);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return fail(error, "cannot write " + tmp + ": " + why);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return fail(error, "cannot move " + tmp + " into place: " + why);
-  }
-  return true;
-}
-
 bool write_png(const std::string& path, const RgbaImage& img, std::string* error) {
   std::vector<uint8_t> bytes = encode_png(img);
   if (bytes.empty()) return fail(error, "the picture has no pixels");
-  return write_file_atomically(path, bytes, error);
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return write_file_atomically(path, view, error, {.durable = false});
 }
 
 }  // namespace prairie

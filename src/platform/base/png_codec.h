@@ -48,11 +48,8 @@ std::vector<uint8_t> encode_png(const GreyImage& img);
 // Rows from the top, three bytes a pixel.
 std::vector<uint8_t> encode_rgb_png(int width, int height, const std::vector<uint8_t>& rgb);
 
-// Writes the bytes through a temporary file renamed over the target (never a half-written
-// file there, never through a link in the temporary's place). False with a reason on error.
-bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           std::string* error = nullptr);
-// encode_png then write_file_atomically.
+// encode_png, then the bytes replace the file whole (file_write.h: never written through a
+// link, never half a picture). False with a reason on error.
 bool write_png(const std::string& path, const RgbaImage& img, std::string* error = nullptr);
 
 }  // namespace prairie

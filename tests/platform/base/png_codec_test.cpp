@@ -1,6 +1,6 @@
 // The PNG codec: every PNG form turns into the pixels it holds (colour pictures as 8-bit RGBA,
 // height maps as 16-bit grey), sizes past the cap are refused from the header before the
-// pixels are allocated, and writes never leave a half-written file or follow a link.
+// pixels are allocated, and a written picture replaces its file whole.
 #include "platform/base/png_codec.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +212,7 @@ TEST(PngCodec, SizesPastTheCapAreRefusedFromTheHeader) {
   EXPECT_NE(why.find("damaged"), std::string::npos) << why;
 }
 
-TEST(PngCodec, WritesReplaceTheFileWholeAndRefuseALinkOrFifoInTheWay) {
+TEST(PngCodec, AWrittenPictureReplacesTheFileWholeAndALinkThereIsNotFollowed) {
   fs::path dir = fs::temp_directory_path() / ("prairie-png-write-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -221,30 +221,23 @@ TEST(PngCodec, WritesReplaceTheFileWholeAndRefuseALinkOrFifoInTheWay) {
   img.height = 2;
   img.pixels = {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255};
   std::string path = (dir / "shot.png").string(), why;
-  std::ofstream(path) << "an older picture";
+  std::string target = (dir / "elsewhere").string();
+  std::ofstream(target) << "keep";
+  fs::create_symlink(target, path);
   ASSERT_TRUE(write_png(path, img, &why)) << why;
   RgbaImage back;
   ASSERT_TRUE(read_png(path, back, &why)) << why;
   EXPECT_EQ(back.pixels, img.pixels);
-  EXPECT_FALSE(fs::exists(path + ".part"));
-
-  // Something in the temporary's place: a link is not written through, a FIFO not waited on.
-  std::string target = (dir / "elsewhere").string();
-  std::ofstream(target) << "keep";
-  fs::create_symlink(target, path + ".part");
-  EXPECT_FALSE(write_png(path, img, &why));
-  EXPECT_NE(why.find(path + ".part"), std::string::npos) << why;
+  EXPECT_FALSE(fs::is_symlink(path));
   std::ifstream kept(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
-  fs::remove(path + ".part");
-  ASSERT_EQ(::mkfifo((path + ".part").c_str(), 0600), 0);
-  EXPECT_FALSE(write_png(path, img, &why));
-  ASSERT_TRUE(read_png(path, back, &why)) << "the picture before is still whole";
-  EXPECT_EQ(back.pixels, img.pixels);
 
   RgbaImage empty;
   EXPECT_FALSE(write_png(path, empty, &why));
   EXPECT_TRUE(encode_png(GreyImage{3, 3, {1, 2}}).empty()) << "samples do not fill the size";
+  fs::create_directories(dir / "folder.png");
+  EXPECT_FALSE(write_png((dir / "folder.png").string(), img, &why));
+  EXPECT_NE(why.find("folder.png"), std::string::npos) << why;
   fs::remove_all(dir);
 }
 
