@@ -63,19 +63,24 @@ bool owe_level_reward(int32_t reward) {
   return keys::raise_count(keys::OwedLevelReward, reward);
 }
 
-int32_t pay_owed_level_reward() {
+int32_t pay_level_reward(int32_t reward) {
   ProgressStore& store = progress();
-  const int32_t owed = store.get_int(keys::OwedLevelReward);
-  if (owed <= 0) return 0;
+  const bool owed = store.has(keys::OwedLevelReward);
+  if (owed) reward = store.get_int(keys::OwedLevelReward);
   StoreTransaction txn(store);
-  add_to_coins(owed);
-  store.delete_key(keys::OwedLevelReward);
+  add_to_coins(reward);
+  if (owed) store.delete_key(keys::OwedLevelReward);
   if (!txn.commit()) {
-    error_log("the reward of " + std::to_string(owed) +
-              " coins could not be saved; it stays owed for the next start");
+    error_log("the level reward of " + std::to_string(reward) + " coins could not be saved" +
+              (owed ? "; it stays owed for the next start" : ""));
     return 0;
   }
-  return owed;
+  return reward;
+}
+
+int32_t pay_owed_level_reward() {
+  if (!progress().has(keys::OwedLevelReward)) return 0;
+  return pay_level_reward(0);
 }
 
 }  // namespace prairie

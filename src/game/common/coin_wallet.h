@@ -35,11 +35,15 @@ Purchase buy_with_coins(int32_t price, std::string_view what,
 // time (the menu's coin labels); an empty function stops watching.
 void watch_coins(std::function<void()> refresh);
 
-// A won story level's reward, made safe at the raise: owe_level_reward records it in the
-// current transaction (the one that raises the level); pay_owed_level_reward pays whatever is
-// owed, in one transaction with clearing it, and returns what it paid (0 when nothing was owed
-// or the payment could not be saved).
+// A won story level's reward, made safe at the raise. owe_level_reward records it in the current
+// transaction (the one that raises the level) when the game pays it later (after a loading
+// screen or a cutscene). pay_level_reward pays a level's reward when the game shows it: what is
+// owed when something is, else `reward`, clearing the debt in the same transaction; it returns
+// what it paid (0 when the payment could not be saved). pay_owed_level_reward pays what a game
+// left between the raise and the payment still owes (at the next start of the menu or the
+// story), returning it.
 bool owe_level_reward(int32_t reward);
+int32_t pay_level_reward(int32_t reward);
 int32_t pay_owed_level_reward();
 
 }  // namespace prairie

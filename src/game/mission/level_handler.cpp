@@ -123,6 +123,7 @@ bool LevelHandler::Kills::enemy_died(RuledEnemy&) {
   if (index != 3) return false;
   if (++handler_.level4enemiesKilled != 3) return true;
   handler_.level4enemiesKilled = 0;
+  StoreTransaction txn(store);  // the reward and the next index land together
   LevelManagerMode2* base = LevelManagerMode2::Instance.get();
   if (base) {
     base->LevelReward();
@@ -139,6 +140,7 @@ bool LevelHandler::Kills::enemy_died(RuledEnemy&) {
   Analytics::get().log_event("Level_4_completed");
   store.set_int(keys::CompletedLevelIndex, index + 1);
   store.flush();
+  keys::land_step(txn, "the mission's completion by kills");
   return true;
 }
 

@@ -68,6 +68,7 @@ void MainMenuManager::start() {
     store.set_int(keys::FirstTime, 1);
     UpdateCash();
   }
+  pay_owed_level_reward();  // a won level's reward the game was left before showing
   UpdateCash();
   store.set_int(keys::Mode1, 1);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/common/coin_wallet.h"
 #include "game/common/player_shop_manager.h"
 #include "game/common/progress_keys.h"
 #include "game/services/ads_controller.h"
@@ -311,6 +312,7 @@ void LevelManager::start() {
     store.set_int(keys::SavedLevelNumber, 8);
     debug_log("LevelNumber count return...." + std::to_string(stored_level()));
   }
+  pay_owed_level_reward();  // a won level's reward the game was left before showing
   if (Text* t = TotalGameCoins.get())
     t->set_text(Text16::from_utf8(std::to_string(store.get_int(keys::Coins))));
   if (store.get_int(keys::LevelRestart) != 0) {

@@ -266,11 +266,13 @@ void LevelManager::level7thonEndCutscene() {
   set_active(canvas2, true);
 
   auto pay = [this](const char* event) {
+    StoreTransaction txn(progress());  // the reward and the raise land together
     LevelReward();
     interstitial_if_available();
     set_active(LevelCompletePanel, true);
     Analytics::get().log_event(event);
     progress().set_int(keys::LevelNumber, stored_level() + 1);
+    keys::land_step(txn, "the story level won by a cutscene");
   };
   if (cutsceneno == 0) {
     set_object_active(zone_child(7, 1), true);
@@ -327,11 +329,13 @@ Task LevelManager::FinishCutscene() {
     co_await wait_real(static_cast<float>(cutscene->length()));
     cutscene->game_object().set_active(false);
   }
+  StoreTransaction txn(progress());  // the reward and the raise land together
   LevelReward();
   interstitial_if_available();
   set_active(LevelCompletePanel, true);
   playerOnoff(true);
   progress().set_int(keys::LevelNumber, stored_level() + 1);
+  keys::land_step(txn, "the final story level");
   Analytics::get().log_event("Level_17_completed");
 }
 

@@ -159,9 +159,11 @@ Task LevelManager::infomeegbuggyhasbeenParked() {
 }
 
 void LevelManager::lodingscreenlevel3() {
+  StoreTransaction txn(progress());  // the raise, its reward and the stage land together
   set_active(hosrseloadingscreen, false);
   add_to_stored(keys::LevelNumber, 2);
   TurnOnMsg4();
+  keys::land_step(txn, "the story level won by parking");
 }
 
 void LevelManager::TurnOnMsg4() {
@@ -213,10 +215,12 @@ void LevelManager::level6complete() {
 
 void LevelManager::loadingscreenlevl6() {
   set_active(hosrseloadingscreen, false);
+  StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
   Analytics::get().log_event("Level_10_completed");
   add_to_stored(keys::LevelNumber, 1);
   add_to_stored(keys::LevelRestart, 1);
+  keys::land_step(txn, "the story level won at the loading screen");
   set_active(ShopPanel, true);
   set_active(LevelCompletePanel, true);
   iskip1 = false;
@@ -233,10 +237,12 @@ void LevelManager::level7complete() {
 
 void LevelManager::loadingscreenlevl7() {
   set_active(hosrseloadingscreen, false);
+  StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
   Analytics::get().log_event("Level_11_completed");
   add_to_stored(keys::LevelNumber, 1);
   add_to_stored(keys::LevelRestart, 1);
+  keys::land_step(txn, "the story level won at the loading screen");
   debug_log("LevelRestart....." + std::to_string(progress().get_int(keys::LevelRestart)));
   interstitial_if_available();
   set_active(LevelCompletePanel, true);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/common/coin_wallet.h"
 #include "game/common/progress_keys.h"
 #include "game/story/level_manager.h"
 #include "platform/base/log.h"
@@ -36,7 +37,9 @@ void pay_and_advance(LevelManager& lm, bool ad, bool shop, const char* event) {
 }  // namespace
 
 bool LevelManager::Kills::enemy_died(RuledEnemy& enemy) {
+  StoreTransaction txn(progress());  // a level a death wins lands whole: raise, reward, keys
   lm_.story_kill(enemy);
+  keys::land_step(txn, "the story level won by a kill");
   return true;
 }
 
@@ -117,6 +120,8 @@ void LevelManager::all_dead_kill(RuledEnemy& enemy) {
   // in the scene, or of a finished level) leaves the level as it is.
   if (alive.size() == before || !alive.empty()) return;
   raise_level();
+  // Levels 0, 1 and 3 are paid after a loading screen or a cutscene: owed until then.
+  if (int won = stored_level(); won == 1 || won == 2 || won == 4) owe_level_reward(won * 50);
   isLevelStarted = false;
   level_dialogues(enemy);
 }

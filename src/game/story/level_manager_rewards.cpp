@@ -20,8 +20,8 @@ void show_number(const Handle<Text>& label, int64_t n) {
 }  // namespace
 
 void LevelManager::LevelReward() {
-  int32_t reward = stored_level() * 50;
-  int32_t coins = add_to_coins(reward);
+  int32_t reward = pay_level_reward(stored_level() * 50);
+  int32_t coins = coin_balance();
   show_number(levelrewardText, reward);
   show_number(TotalrewardText, coins);
   show_number(TotalGameCoins, coins);

@@ -619,6 +619,7 @@ bool ProgressStore::begin() {
   if (db_ == nullptr) return true;
   // Taking the write lock at once: a group never fails halfway for another writer.
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  changes_at_begin_ = sqlite3_total_changes64(db_);
   if (rc != SQLITE_OK) {
     spdlog::error("progress store: could not begin a transaction in {}: {}", path_,
                   sqlite3_errmsg(db_));
@@ -633,7 +634,11 @@ bool ProgressStore::commit() {
   if (--depth_ > 0) return !group_failed_;
   bool landed = db_ == nullptr && !group_failed_;
   if (db_ != nullptr && !group_failed_) {
-    int rc = step_write(nullptr, "COMMIT");
+    // A group that changed nothing writes nothing when it ends.
+    const bool wrote = sqlite3_total_changes64(db_) != changes_at_begin_;
+    int rc = wrote ? step_write(nullptr, "COMMIT")
+                   : sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (!wrote && rc == SQLITE_OK) rc = SQLITE_DONE;
     landed = rc == SQLITE_DONE;
     if (!landed) {
       spdlog::error("progress store: could not commit to {}: {}", path_, sqlite3_errstr(rc));

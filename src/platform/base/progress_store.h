@@ -138,6 +138,7 @@ class ProgressStore {
   bool flush_after_ = false;
   std::vector<Change> pending_;  // changes of the open group, told once it lands
   std::vector<std::function<void()>> after_;
+  int64_t changes_at_begin_ = 0;
   int fault_countdown_ = 0;
   Fault fault_ = Fault::fail;
 };
