@@ -119,11 +119,13 @@ void LevelManager::all_dead_kill(RuledEnemy& enemy) {
   // Only the death that empties the list wins the level: an enemy that was never on it (placed
   // in the scene, or of a finished level) leaves the level as it is.
   if (alive.size() == before || !alive.empty()) return;
+  StoreTransaction txn(progress());  // also for a stray enemy's death in the mission scene
   raise_level();
   // Levels 0, 1 and 3 are paid after a loading screen or a cutscene: owed until then.
   if (int won = stored_level(); won == 1 || won == 2 || won == 4) owe_level_reward(won * 50);
   isLevelStarted = false;
   level_dialogues(enemy);
+  keys::land_step(txn, "the story level won by a kill");
 }
 
 void LevelManager::level_dialogues(RuledEnemy& enemy) {
