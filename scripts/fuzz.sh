@@ -21,6 +21,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 all=(fuzz_scene fuzz_template fuzz_asset fuzz_settings fuzz_script fuzz_png fuzz_height_map fuzz_wav)
+all+=(fuzz_progress)
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 bash "$top/scripts/install-deps.sh"
@@ -49,6 +50,7 @@ seeds() {
     fuzz_png) find "$top/content" "$top/tests" "$top/docs" -name '*.png' -size -64k ;;
     fuzz_height_map) find "$top/content" "$top/tests" -name '*.png' -size -64k ;;
     fuzz_wav) find "$top/content" "$top/tests" -name '*.wav' ;;
+    fuzz_progress) find "$top/fuzz/seeds/fuzz_progress" -type f ;;
   esac
 }
 
