@@ -65,11 +65,13 @@ void read_bytes(png_structp png, png_bytep to, size_t n) {
 
 void write_bytes(png_structp png, png_bytep from, size_t n) {
   auto* s = static_cast<Session*>(png_get_io_ptr(png));
+  bool stored = true;
   try {
     s->out->insert(s->out->end(), from, from + n);
   } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");
+    stored = false;  // reported once the handler is left: the jump must not leave it
   }
+  if (!stored) png_error(png, "out of memory");
 }
 void flush_nothing(png_structp) {}
 

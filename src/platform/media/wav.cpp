@@ -29,10 +29,10 @@ struct SdlWav {
 }  // namespace
 
 bool decode_wav(const std::string& bytes, WavSound& out, bool with_samples, std::string* error) {
-  // SDL allocates the size a chunk declares before it reads the chunk. With the RIFF size taken
-  // from the bytes themselves and truncation refused, a chunk that runs past the end of the
-  // file is refused first, so a few bytes never claim gigabytes; the environment cannot
-  // loosen it. A file cut short is damaged, as a PNG cut short is.
+  // SDL allocates the size a chunk declares before it reads the chunk. With truncation refused,
+  // a chunk that runs past the end of the file (or past the size its RIFF header gives) is
+  // refused first, so a few bytes never claim gigabytes; the environment cannot loosen it. A
+  // file cut short is damaged, as a PNG cut short is.
   [[maybe_unused]] static const bool strict = [] {
     SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "verystrict", SDL_HINT_OVERRIDE);
     return true;

@@ -2,7 +2,8 @@
 // WAV sound files, read by SDL's decoder for both the headless game (which measures a clip's
 // length) and the window's mixer (which plays its samples). SDL reads the file from memory
 // here: no audio device, window or SDL_Init is needed. It takes PCM of 8 to 32 bits, float,
-// A-law, mu-law and the two ADPCM forms; a file whose chunks run past its end is refused.
+// A-law, mu-law and the two ADPCM forms; a file whose chunks run past its end, or whose RIFF
+// header gives another size than it holds, is refused.
 #include <cstddef>
 #include <cstdint>
 #include <string>
