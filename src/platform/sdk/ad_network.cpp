@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/callbacks.h"
 #include "platform/base/transcript.h"
 #include "platform/core/reflection.h"
 
@@ -79,14 +80,6 @@ struct AdNetworkState {
 
 namespace {
 
-void run_guarded(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    spdlog::error("ad network: a callback failed: {}", e.what());
-  }
-}
-
 void worker_loop(AdNetworkState* s) {
   std::unique_lock l(s->mu);
   for (;;) {
@@ -96,7 +89,7 @@ void worker_loop(AdNetworkState* s) {
     s->work.clear();
     s->busy = true;
     l.unlock();
-    for (auto& fn : batch) run_guarded(fn);
+    drain_callbacks(batch, "ad network");
     l.lock();
     s->busy = false;
     s->idle_cv.notify_all();
@@ -552,7 +545,7 @@ void AdNetwork::input_step() {
   s.outbox.clear();
   if (s.main_delivery) {
     l.unlock();
-    for (auto& fn : out) run_guarded(fn);
+    drain_callbacks(out, "ad network");
     return;
   }
   if (!s.worker.joinable()) s.worker = std::thread(worker_loop, s_.get());

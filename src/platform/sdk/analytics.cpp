@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/callbacks.h"
 #include "platform/base/file_write.h"
 #include "platform/base/transcript.h"
 
@@ -110,16 +111,7 @@ int Analytics::count(std::string_view name) const {
 }
 
 void Analytics::input_step() {
-  if (pending_.empty()) return;
-  auto batch = std::move(pending_);
-  pending_.clear();
-  for (auto& fn : batch) {
-    try {
-      fn();
-    } catch (const std::exception& ex) {
-      spdlog::error("analytics: a callback failed: {}", ex.what());
-    }
-  }
+  drain_callbacks(pending_, "analytics");
 }
 
 PRAIRIE_SYSTEM(Analytics)

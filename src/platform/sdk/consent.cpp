@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/base/callbacks.h"
 #include "platform/base/transcript.h"
 
 namespace prairie {
@@ -113,16 +114,7 @@ bool ConsentService::dismiss_form() {
 }
 
 void ConsentService::input_step() {
-  if (pending_.empty()) return;
-  auto batch = std::move(pending_);
-  pending_.clear();
-  for (auto& fn : batch) {
-    try {
-      fn();
-    } catch (const std::exception& ex) {
-      spdlog::error("consent: a callback failed: {}", ex.what());
-    }
-  }
+  drain_callbacks(pending_, "consent");
 }
 
 PRAIRIE_SYSTEM(ConsentService)

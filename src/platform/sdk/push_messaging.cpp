@@ -3,8 +3,8 @@
 #include <random>
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
+#include "platform/base/callbacks.h"
 #include "platform/base/transcript.h"
 
 namespace prairie {
@@ -57,21 +57,8 @@ void PushMessagingService::inject_message(std::string sender) {
   inbox_.push_back(std::move(m));
 }
 
-namespace {
-template <class F>
-void guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& ex) {
-    spdlog::error("push messaging: a callback failed: {}", ex.what());
-  }
-}
-}  // namespace
-
 void PushMessagingService::input_step() {
-  auto batch = std::move(pending_);
-  pending_.clear();
-  for (auto& fn : batch) guarded(fn);
+  drain_callbacks(pending_, "push messaging");
 
   auto due = std::move(token_due_);
   token_due_.clear();
@@ -80,7 +67,7 @@ void PushMessagingService::input_step() {
     if (it == token_listeners_.end()) continue;
     auto fn = it->second;  // the listener may unsubscribe itself
     const std::string& t = token();
-    guarded([&] { fn(t); });
+    run_guarded([&] { fn(t); }, "push messaging");
   }
 
   if (message_listeners_.empty() || inbox_.empty()) return;
@@ -91,7 +78,7 @@ void PushMessagingService::input_step() {
     auto listeners = message_listeners_;
     for (auto& entry : listeners) {
       auto& fn = entry.second;  // clang 14 cannot capture a structured binding
-      guarded([&] { fn(m); });
+      run_guarded([&] { fn(m); }, "push messaging");
     }
   }
 }
