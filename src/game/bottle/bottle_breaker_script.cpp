@@ -86,7 +86,7 @@ void BottleDamage::bind(ClassBuilder<BottleDamage>& b) {
       .field("breakForce", &BottleDamage::breakForce)
       .field("isFireHit", &BottleDamage::isFireHit)
       .field("parents", &BottleDamage::parents)
-      .field("Parentpieces", &BottleDamage::Parentpieces)
+      .field("Parentpieces", &BottleDamage::parentPieces)
       .field("isDestroyed", &BottleDamage::isDestroyed);
 }
 PRAIRIE_TYPE(BottleDamage)
@@ -102,7 +102,7 @@ void BottleDamage::start() {
 void BottleDamage::update() {
   if (!isDestroyed && glm::distance(owner()->position(), originalPos) > kKnockDistance) {
     set_active(parents, false);
-    set_active(Parentpieces, true);
+    set_active(parentPieces, true);
   }
   if (engine().input().get_key_down("x"))
     if (Camera* cam = Camera::main())
@@ -129,7 +129,7 @@ void BottleDamage::FireRaycastToCheckBottle(glm::vec3 rayOrigin, glm::vec3 rayDi
   bool fire = target->layer() == layers.index_of("FireLayer");
   if (fire) debug_log("Bottle hit by fire!");
   set_active(parents, !fire);
-  set_active(Parentpieces, fire);
+  set_active(parentPieces, fire);
 }
 
 void BottleDamage::ApplyDamage(float, glm::vec3 hitDirection, bool) {

@@ -39,7 +39,7 @@ class BottleDamage : public Behaviour {
   float breakForce = 5;
   bool isFireHit = false;
   Handle<GameObject> parents;
-  Handle<GameObject> Parentpieces;
+  Handle<GameObject> parentPieces;
 
   // Farther than this from where it stood, the bottle shows its pieces.
   static constexpr float kKnockDistance = 0.01f;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game/common/analytics_events.h"
 #include "game/common/coin_wallet.h"
 #include "game/common/level_manager_with_fade.h"
 #include "game/common/progress_keys.h"
@@ -64,7 +65,7 @@ Task BottleGameManager::Win() {
   set_active(winPanel, true);
   if (AdsController* ads = AdsController::Instance(); ads && ads->IsInterstitialAvailable())
     ads->ShowPriorityInterstitialAds();
-  Analytics::get().log_event("Level_5_completed");
+  Analytics::get().log_event(events::Level_5_completed);
 }
 
 void BottleGameManager::LevelReward() {

@@ -1,6 +1,7 @@
 #include "game/darts/dart_checker.h"
 
-#include "game/darts/new_level_manager.h"
+#include "game/common/analytics_events.h"
+#include "game/darts/darts_level_manager.h"
 #include "game/services/ads_controller.h"
 #include "platform/core/engine.h"
 #include "platform/sdk/analytics.h"
@@ -50,10 +51,10 @@ Task DartChecker::CheckObjects() {
 void DartChecker::CompleteDarts() {
   set_active(ShopPanel, true);
   set_active(LevelComplete, true);
-  if (NewLevelManager* manager = NewLevelManager::Instance.get()) manager->LevelReward();
+  if (DartsLevelManager* manager = DartsLevelManager::Instance.get()) manager->LevelReward();
   AdsController* ads = AdsController::Instance();
   if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
-  Analytics::get().log_event("Level_6_completed");
+  Analytics::get().log_event(events::Level_6_completed);
 }
 
 }  // namespace prairie

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/services/ads_controller.h"
 #include "platform/core/engine.h"
 
@@ -29,7 +30,7 @@ void HorseLockingCheck::bind(ClassBuilder<HorseLockingCheck>& b) {
 void HorseSelection::bind(ClassBuilder<HorseSelection>& b) {
   b.field("horseSelection", &HorseSelection::horseSelection)
       .field("horseModels", &HorseSelection::horseModels)
-      .field("horsechecking", &HorseSelection::horsechecking)
+      .field("horsechecking", &HorseSelection::horseChecking)
       .static_field("indexSelectedHorse", &HorseSelection::indexSelectedHorse)
       .field("selectedHorseClip", &HorseSelection::selectedHorseClip)
       .field("AudioClip", &HorseSelection::audioClip)
@@ -65,8 +66,8 @@ void HorseSelection::start() {
 }
 
 bool HorseSelection::is_locked(int horse) const {
-  if (horse < 0 || static_cast<size_t>(horse) >= horsechecking.size()) return true;
-  return horsechecking[static_cast<size_t>(horse)].islocked;
+  if (horse < 0 || static_cast<size_t>(horse) >= horseChecking.size()) return true;
+  return horseChecking[static_cast<size_t>(horse)].islocked;
 }
 
 void HorseSelection::set_entry_visible(size_t j, bool on) {
@@ -79,12 +80,12 @@ void HorseSelection::set_entry_visible(size_t j, bool on) {
 
 void HorseSelection::CheckingUnlockHorses() {
   ProgressStore& store = progress();
-  for (size_t i = 0; i < horsechecking.size(); ++i)
+  for (size_t i = 0; i < horseChecking.size(); ++i)
     if (!store.has(keys::Horse(static_cast<int>(i))))
       store.set_int(keys::Horse(static_cast<int>(i)), 0);
-  for (size_t i = 0; i < horsechecking.size(); ++i) {
+  for (size_t i = 0; i < horseChecking.size(); ++i) {
     if (store.get_int(keys::Horse(static_cast<int>(i))) != 1) continue;
-    HorseLockingCheck& c = horsechecking[i];
+    HorseLockingCheck& c = horseChecking[i];
     c.islocked = false;  // never locked again, whatever the key says later
     set_image_active(c.lockedImage, false);
     set_image_active(c.AdsImg, false);
@@ -92,8 +93,8 @@ void HorseSelection::CheckingUnlockHorses() {
 }
 
 void HorseSelection::CurrentHorseStatus(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= horsechecking.size()) return;
-  HorseLockingCheck& c = horsechecking[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) >= horseChecking.size()) return;
+  HorseLockingCheck& c = horseChecking[static_cast<size_t>(index)];
   if (Button* b = horseSelectButton.get()) b->interactable = !c.islocked;
   set_image_active(c.lockedImage, c.islocked);
   set_image_active(c.AdsImg, c.islocked);
@@ -120,7 +121,7 @@ void HorseSelection::CurrentHorse(int i) {
   AdsController* ads = AdsController::Instance();
   if (ads && ads->IsRewardedAdAvailable()) {
     picker_awaits_reward_ = true;
-    ads->ShowRewardedAd("UnlockHorse");
+    ads->ShowRewardedAd(rewards::UnlockHorse);
   }
 }
 

@@ -58,7 +58,7 @@ class HorseSelection : public Behaviour {
   void show_horse(int k);
   void set_entry_visible(size_t j, bool on);
 
-  std::vector<HorseLockingCheck> horsechecking;
+  std::vector<HorseLockingCheck> horseChecking;
   int CurrentRewardId = 0;
   static bool picker_awaits_reward_;
 };

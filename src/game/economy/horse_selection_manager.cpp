@@ -6,6 +6,7 @@
 
 #include "game/common/coin_wallet.h"
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/common/scene_map.h"
 #include "game/economy/horse_selection.h"
 #include "game/services/ads_controller.h"
@@ -32,8 +33,8 @@ void HorseSelectionManager::bind(ClassBuilder<HorseSelectionManager>& b) {
       .op("LeftButton", &HorseSelectionManager::LeftButton)
       .op("RightButton", &HorseSelectionManager::RightButton)
       .op("SelectHorse", &HorseSelectionManager::SelectHorse)
-      .op("CheckAndBuyCar", &HorseSelectionManager::CheckAndBuyCar)
-      .op("OnWatchvideo", &HorseSelectionManager::OnWatchvideo)
+      .op("CheckAndBuyCar", &HorseSelectionManager::CheckAndBuyHorse)
+      .op("OnWatchvideo", &HorseSelectionManager::OnWatchVideo)
       .op("OnAdRewardGranted", &HorseSelectionManager::OnAdRewardGranted)
       .op("OnNextButton", &HorseSelectionManager::OnNextButton);
 }
@@ -131,7 +132,7 @@ void HorseSelectionManager::SelectHorse(int carIndex) {
   UpdateHorseDisplay();
 }
 
-void HorseSelectionManager::CheckAndBuyCar() {
+void HorseSelectionManager::CheckAndBuyHorse() {
   // A horse without a price cannot be sold; selling it for nothing would be worse.
   if (currentIndex < 0 || static_cast<size_t>(currentIndex) >= HorsePrices.size()) {
     warn_log("HorseSelectionManager: horse " + std::to_string(currentIndex) + " has no price");
@@ -169,11 +170,11 @@ void HorseSelectionManager::UnlockCar(int index) {
   UpdateHorseDisplay();
 }
 
-void HorseSelectionManager::OnWatchvideo() {
+void HorseSelectionManager::OnWatchVideo() {
   AdsController* ads = AdsController::Instance();
   if (!ads || !ads->IsRewardedAdAvailable()) return;
   HorseSelection::set_picker_awaits_reward(false);
-  ads->ShowRewardedAd("UnlockHorse");
+  ads->ShowRewardedAd(rewards::UnlockHorse);
 }
 
 void HorseSelectionManager::OnAdRewardGranted() {

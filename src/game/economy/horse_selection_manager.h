@@ -27,8 +27,8 @@ class HorseSelectionManager : public Behaviour {
   void LeftButton();
   void RightButton();
   void SelectHorse(int carIndex);
-  void CheckAndBuyCar();
-  void OnWatchvideo();
+  void CheckAndBuyHorse();
+  void OnWatchVideo();
   void OnAdRewardGranted();
   void OnNextButton();
 

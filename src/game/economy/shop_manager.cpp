@@ -5,6 +5,7 @@
 #include "game/common/coin_wallet.h"
 #include "game/common/player_shop_manager.h"
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/services/ads_controller.h"
 #include "platform/core/engine.h"
 #include "platform/media/ui.h"
@@ -111,13 +112,13 @@ void ShopManager::refresh_level_coin_texts() {
 }
 
 void ShopManager::UnlockOnAd() {
-  offer_rewarded("unlockshopreward");
+  offer_rewarded(rewards::unlockshopreward);
 }
 void ShopManager::Watch100CoinsAd() {
-  offer_rewarded("Shop100coins");
+  offer_rewarded(rewards::Shop100coins);
 }
 void ShopManager::Watch200CoinsAd() {
-  offer_rewarded("Shop200coins");
+  offer_rewarded(rewards::Shop200coins);
 }
 
 void ShopManager::UnlockReward() {

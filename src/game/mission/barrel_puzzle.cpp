@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"
 #include "game/mission/level_handler.h"
 #include "game/mission/level_manager_mode2.h"
@@ -157,7 +158,7 @@ void CompleteTrigger::on_trigger_enter(Collider&) {
       base->playerOnoff(false);
       base->show_counter(index + 4);
     }
-    Analytics::get().log_event("Level_2_completed");
+    Analytics::get().log_event(events::Level_2_completed);
     if (index == 1) {
       store.set_int(keys::CompletedLevelIndex, index + 1);
       store.flush();

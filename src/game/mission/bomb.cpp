@@ -1,5 +1,6 @@
 #include "game/mission/bomb.h"
 
+#include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"
 #include "game/mission/hostage.h"
 #include "game/mission/level_handler.h"
@@ -86,7 +87,7 @@ void win_bomb_mission(bool log_event) {
     base->playerOnoff(false);
     base->show_counter(idx + 4);
   }
-  if (log_event) Analytics::get().log_event("Level_3_completed");
+  if (log_event) Analytics::get().log_event(events::Level_3_completed);
   store.set_int(keys::CompletedLevelIndex, idx + 1);
   store.flush();
   keys::land_step(txn, "the bomb mission's completion");

@@ -1,5 +1,6 @@
 #include "game/mission/hostage.h"
 
+#include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"
 #include "game/mission/bomb.h"
 #include "game/mission/level_handler.h"
@@ -24,11 +25,11 @@ void Hostage::bind(ClassBuilder<Hostage>& b) {
       .field("Trigger3", &Hostage::Trigger3)
       .field("hostage1", &Hostage::hostage1)
       .field("hostage2", &Hostage::hostage2)
-      .field("ishostage1", &Hostage::ishostage1)
-      .field("ishostage2", &Hostage::ishostage2)
-      .field("ishostage3", &Hostage::ishostage3)
+      .field("ishostage1", &Hostage::isHostage1)
+      .field("ishostage2", &Hostage::isHostage2)
+      .field("ishostage3", &Hostage::isHostage3)
       .op("FreeHostage", &Hostage::FreeHostage)
-      .op("Closebar", &Hostage::Closebar)
+      .op("Closebar", &Hostage::CloseBar)
       .op("RescueHostage", &Hostage::RescueHostage)
       .op("CountRescue", &Hostage::CountRescue);
 }
@@ -83,7 +84,7 @@ void Hostage::on_trigger_exit(Collider& other) {
 }
 
 void Hostage::FreeHostage() {
-  call_later(&Hostage::Closebar, kCloseAfterFree);
+  call_later(&Hostage::CloseBar, kCloseAfterFree);
   RescueHostage();
 }
 
@@ -100,17 +101,17 @@ void Hostage::CountRescue() {
   if (HostageRescueTracker* t = HostageRescueTracker::Instance.get()) t->HostageSaved();
 }
 
-void Hostage::Closebar() {
+void Hostage::CloseBar() {
   set_active(ProgressBar, false);
-  if (ishostage1) {
+  if (isHostage1) {
     set_active(Trigger1, false);
     set_active(Trigger2, true);
     set_active(hostage1, false);
-  } else if (ishostage2) {
+  } else if (isHostage2) {
     set_active(Trigger2, false);
     set_active(Trigger3, true);
     set_active(hostage2, false);
-  } else if (ishostage3) {
+  } else if (isHostage3) {
     set_active(Trigger3, false);
   }
 }
@@ -151,7 +152,7 @@ void HostageRescueTracker::HostageSaved() {
   }
   AdsController* ads = AdsController::Instance();
   if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
-  Analytics::get().log_event("Level_1_completed");
+  Analytics::get().log_event(events::Level_1_completed);
   store.set_int(keys::CompletedLevelIndex, store.get_int(keys::CompletedLevelIndex) + 1);
   store.flush();
   keys::land_step(txn, "the hostage mission's completion");

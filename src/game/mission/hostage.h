@@ -11,13 +11,13 @@ namespace prairie {
 class Hostage : public Behaviour {
  public:
   Handle<GameObject> ProgressBar, Trigger1, Trigger2, Trigger3, hostage1, hostage2;
-  bool ishostage1 = false, ishostage2 = false, ishostage3 = false;
+  bool isHostage1 = false, isHostage2 = false, isHostage3 = false;
 
   static void bind(ClassBuilder<Hostage>& b);
   void on_trigger_enter(Collider& other) override;
   void on_trigger_exit(Collider& other) override;
   void FreeHostage();
-  void Closebar();
+  void CloseBar();
   void RescueHostage();
   void CountRescue();  // the rescue's count, 2 s after it
 

@@ -74,7 +74,7 @@ void LevelHandler::bind(ClassBuilder<LevelHandler>& b) {
       .op("CompleteLevel", &LevelHandler::CompleteLevel)
       .op("FailLevel", &LevelHandler::FailLevel)
       .op("LoadNextLevel", &LevelHandler::LoadNextLevel)
-      .op("Onskipcurrentlevel", &LevelHandler::Onskipcurrentlevel)
+      .op("Onskipcurrentlevel", &LevelHandler::OnSkipCurrentLevel)
       .op("ClearCurrentLevel", &LevelHandler::ClearCurrentLevel)
       .op("ResetLevelState", &LevelHandler::ResetLevelState)
       .op("SetRoute", &LevelHandler::SetRoute);
@@ -341,7 +341,7 @@ void LevelHandler::LoadNextLevel() {
     engine().load_scene(scenes::Mission);
 }
 
-void LevelHandler::Onskipcurrentlevel() {
+void LevelHandler::OnSkipCurrentLevel() {
   int next = progress().get_int(keys::CompletedLevelIndex) + 1;
   progress().set_int(keys::CompletedLevelIndex, next);
   progress().flush();

@@ -56,7 +56,7 @@ class LevelHandler : public Behaviour {
   void CompleteLevel();
   void FailLevel();
   void LoadNextLevel();
-  void Onskipcurrentlevel();
+  void OnSkipCurrentLevel();
   void ClearCurrentLevel();
   void ResetLevelState();
   void SetRoute() {}

@@ -5,6 +5,7 @@
 #include "game/common/coin_wallet.h"
 #include "game/common/outside_links.h"
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/common/scene_map.h"
 #include "game/mission/level_handler.h"
 #include "game/services/ads_controller.h"
@@ -45,15 +46,15 @@ void LevelManagerMode2::bind(ClassBuilder<LevelManagerMode2>& b) {
       .field("RewardPanels1", &LevelManagerMode2::RewardPanels1)
       .field("RewardPanels2", &LevelManagerMode2::RewardPanels2)
       .field("RewardPanels3", &LevelManagerMode2::RewardPanels3)
-      .field("LevelEnimRenderer", &LevelManagerMode2::LevelEnimRenderer)
+      .field("LevelEnimRenderer", &LevelManagerMode2::LevelEnemyRenderer)
       .field("someMinimapRoutes", &LevelManagerMode2::someMinimapRoutes)
-      .field("LevelEnimParent", &LevelManagerMode2::LevelEnimParent)
+      .field("LevelEnimParent", &LevelManagerMode2::LevelEnemyParent)
       .field("currentlyHighlightedItems", &LevelManagerMode2::currentlyHighlightedItems)
       .field("LevelCounter", &LevelManagerMode2::LevelCounter)
       .field("LevelNumberCounter", &LevelManagerMode2::LevelNumberCounter)
       .field("LevelNumberText", &LevelManagerMode2::LevelNumberText)
       .field("weaponaimevent", &LevelManagerMode2::weaponaimevent)
-      .field("weponhostler", &LevelManagerMode2::weponhostler)
+      .field("weponhostler", &LevelManagerMode2::weaponHolster)
       .field("Dismount", &LevelManagerMode2::Dismount)
       .op("playerOnoff", &LevelManagerMode2::playerOnoff)
       .op("LevelReward", &LevelManagerMode2::LevelReward)
@@ -135,7 +136,7 @@ void LevelManagerMode2::DismountPlayer() {
 }
 
 void LevelManagerMode2::UnequipWeapons() {
-  weponhostler.invoke();
+  weaponHolster.invoke();
   weaponaimevent.invoke();
 }
 
@@ -199,12 +200,12 @@ void LevelManagerMode2::SetRoute() {
 }
 
 void LevelManagerMode2::HighlightMinimapTarget(Handle<MinimapItem> item) {
-  if (MinimapHighlighter* hl = LevelEnimRenderer.get()) hl->add_item(item.get());
+  if (MinimapHighlighter* hl = LevelEnemyRenderer.get()) hl->add_item(item.get());
   currentlyHighlightedItems.push_back(item);
 }
 
 void LevelManagerMode2::RemoveHighlights() {
-  MinimapHighlighter* hl = LevelEnimRenderer.get();
+  MinimapHighlighter* hl = LevelEnemyRenderer.get();
   for (auto& item : currentlyHighlightedItems)
     if (MinimapItem* i = item.get(); i && hl) hl->remove_item(i);
   currentlyHighlightedItems.clear();
@@ -226,7 +227,7 @@ void LevelManagerMode2::RateLater() {
 
 void LevelManagerMode2::DoubleReward() {
   AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("DoubleReward");
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd(rewards::DoubleReward);
 }
 
 void LevelManagerMode2::RewardOnAd() {
@@ -240,7 +241,7 @@ void LevelManagerMode2::RewardCross() {
 
 void LevelManagerMode2::OnSkipLevel() {
   AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("SkipCurrentLevel");
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd(rewards::SkipCurrentLevel);
 }
 
 void CoinsReward::on_trigger_enter(Collider& other) {

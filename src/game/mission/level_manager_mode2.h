@@ -20,12 +20,12 @@ class LevelManagerMode2 : public Behaviour {
   Handle<GameObject> playerjump, playersprint, Horsejump, Horsesprint, MountPoint;
   Handle<GameObject> canvas1, canvas2, pausePanel, RateusPanel, RewardPanel, ShopPanel;
   std::vector<Handle<GameObject>> RewardPanels1, RewardPanels2, RewardPanels3;
-  Handle<MinimapHighlighter> LevelEnimRenderer;
+  Handle<MinimapHighlighter> LevelEnemyRenderer;
   Handle<RouteGuide> someMinimapRoutes;
-  Handle<GameObject> LevelEnimParent;
+  Handle<GameObject> LevelEnemyParent;
   int LevelCounter = 0;
   Handle<Text> LevelNumberCounter, LevelNumberText;
-  SceneEvent weaponaimevent, weponhostler, Dismount;
+  SceneEvent weaponaimevent, weaponHolster, Dismount;
 
   static void bind(ClassBuilder<LevelManagerMode2>& b);
   void awake() override;

@@ -7,21 +7,21 @@
 
 namespace prairie {
 
-void Offsetmove::bind(ClassBuilder<Offsetmove>& b) {
-  b.field("scrollSpeedX", &Offsetmove::scrollSpeedX)
-      .field("scrollSpeedY", &Offsetmove::scrollSpeedY)
-      .field("rend", &Offsetmove::rend)
-      .field("offset", &Offsetmove::offset);
+void OffsetMove::bind(ClassBuilder<OffsetMove>& b) {
+  b.field("scrollSpeedX", &OffsetMove::scrollSpeedX)
+      .field("scrollSpeedY", &OffsetMove::scrollSpeedY)
+      .field("rend", &OffsetMove::rend)
+      .field("offset", &OffsetMove::offset);
 }
-PRAIRIE_TYPE(Offsetmove)
+PRAIRIE_TYPE_NAMED(OffsetMove, "Offsetmove")
 
-void Offsetmove::start() {
+void OffsetMove::start() {
   rend = Handle<MeshRenderer>(game_object().get_component<MeshRenderer>());
   if (MeshRenderer* r = rend.get())
     if (const Material* m = r->shared_material()) offset = m->texture_offset(Material::kMainTex);
 }
 
-void Offsetmove::update() {
+void OffsetMove::update() {
   auto t = static_cast<float>(engine().time());
   offset = glm::vec2(t * scrollSpeedX, t * scrollSpeedY);
   if (MeshRenderer* r = rend.get()) r->material().set_texture_offset(Material::kMainTex, offset);
@@ -52,14 +52,14 @@ void RotateUIImage::update() {
   }
 }
 
-void Limityaxis::bind(ClassBuilder<Limityaxis>& b) {
-  b.field("minY", &Limityaxis::minY)
-      .field("maxY", &Limityaxis::maxY)
-      .op("yaxischanged", &Limityaxis::yaxischanged);
+void LimitYAxis::bind(ClassBuilder<LimitYAxis>& b) {
+  b.field("minY", &LimitYAxis::minY)
+      .field("maxY", &LimitYAxis::maxY)
+      .op("yaxischanged", &LimitYAxis::yAxisChanged);
 }
-PRAIRIE_TYPE(Limityaxis)
+PRAIRIE_TYPE_NAMED(LimitYAxis, "Limityaxis")
 
-void Limityaxis::yaxischanged() {
+void LimitYAxis::yAxisChanged() {
   glm::vec3 p = game_object().position();
   // max then min, so a reversed range (minY > maxY) settles on maxY rather than failing.
   p.y = std::min(std::max(p.y, minY), maxY);

@@ -13,13 +13,13 @@ namespace prairie {
 
 // Scrolls the main texture of its own renderer by absolute game time, so whatever offset the
 // material was authored with is replaced in the first frame.
-class Offsetmove : public Behaviour {
+class OffsetMove : public Behaviour {
  public:
   float scrollSpeedX = 0.5f;
   float scrollSpeedY = 0.5f;
   Handle<MeshRenderer> rend;
   glm::vec2 offset{0};
-  static void bind(ClassBuilder<Offsetmove>& b);
+  static void bind(ClassBuilder<OffsetMove>& b);
   void start() override;
   void update() override;
 };
@@ -43,12 +43,12 @@ class RotateUIImage : public Behaviour {
 };
 
 // Holds the object's world height in [minY, maxY] whenever a scene event asks.
-class Limityaxis : public Behaviour {
+class LimitYAxis : public Behaviour {
  public:
   float minY = 0;
   float maxY = 5;
-  static void bind(ClassBuilder<Limityaxis>& b);
-  void yaxischanged();
+  static void bind(ClassBuilder<LimitYAxis>& b);
+  void yAxisChanged();
 };
 
 // Sways the object: yaw and world z follow the same triangle wave, so both ends are reached

@@ -2,20 +2,20 @@
 
 namespace prairie {
 
-void Ad_Ids::bind(ClassBuilder<Ad_Ids>& b) {
-  b.field("appId", &Ad_Ids::appId)
-      .field("appOpenId", &Ad_Ids::appOpenId)
-      .field("appOpenAdOrientation", &Ad_Ids::appOpenAdOrientation)
-      .field("smallBannerId", &Ad_Ids::smallBannerId)
-      .field("smallBannerId2", &Ad_Ids::smallBannerId2)
-      .field("largeBannerId", &Ad_Ids::largeBannerId)
-      .field("interstitialMainId", &Ad_Ids::interstitialMainId)
-      .field("interstitialRewardedId", &Ad_Ids::interstitialRewardedId)
-      .field("rewardedVideoId", &Ad_Ids::rewardedVideoId)
-      .field("smallBannerPosition", &Ad_Ids::smallBannerPosition)
-      .field("smallBannerPosition2", &Ad_Ids::smallBannerPosition2)
-      .field("largeBannerPosition", &Ad_Ids::largeBannerPosition);
+void AdIds::bind(ClassBuilder<AdIds>& b) {
+  b.field("appId", &AdIds::appId)
+      .field("appOpenId", &AdIds::appOpenId)
+      .field("appOpenAdOrientation", &AdIds::appOpenAdOrientation)
+      .field("smallBannerId", &AdIds::smallBannerId)
+      .field("smallBannerId2", &AdIds::smallBannerId2)
+      .field("largeBannerId", &AdIds::largeBannerId)
+      .field("interstitialMainId", &AdIds::interstitialMainId)
+      .field("interstitialRewardedId", &AdIds::interstitialRewardedId)
+      .field("rewardedVideoId", &AdIds::rewardedVideoId)
+      .field("smallBannerPosition", &AdIds::smallBannerPosition)
+      .field("smallBannerPosition2", &AdIds::smallBannerPosition2)
+      .field("largeBannerPosition", &AdIds::largeBannerPosition);
 }
-PRAIRIE_TYPE(Ad_Ids)
+PRAIRIE_TYPE_NAMED(AdIds, "Ad_Ids")
 
 }  // namespace prairie

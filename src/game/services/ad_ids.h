@@ -8,7 +8,7 @@
 
 namespace prairie {
 
-class Ad_Ids : public Asset {
+class AdIds : public Asset {
  public:
   std::string appId;  // the network's app id; the code does not read it
   std::string appOpenId;
@@ -22,7 +22,7 @@ class Ad_Ids : public Asset {
   AdPosition smallBannerPosition;
   AdPosition smallBannerPosition2;
   AdPosition largeBannerPosition;
-  static void bind(ClassBuilder<Ad_Ids>& b);
+  static void bind(ClassBuilder<AdIds>& b);
 };
 
 }  // namespace prairie

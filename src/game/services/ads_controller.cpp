@@ -5,6 +5,7 @@
 #include "game/common/progress_keys.h"
 #include "game/services/reward_dispatch.h"
 #include "game/services/single_instance.h"
+#include "platform/base/callbacks.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 
@@ -27,14 +28,7 @@ void MainThreadInbox::drain() {
     std::lock_guard l(mu_);
     batch.swap(queue_);
   }
-  // One failing callback must not lose the others queued with it.
-  for (auto& fn : batch) {
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      error_log(std::string("ad service: a callback failed: ") + e.what());
-    }
-  }
+  drain_callbacks(batch, "ad service");
 }
 
 size_t MainThreadInbox::queued() const {
@@ -77,8 +71,8 @@ void AdsController::bind(ClassBuilder<AdsController>& b) {
       .op("HideSmallBanner", &AdsController::HideSmallBanner)
       .op("HideSmallBanner2", &AdsController::HideSmallBanner2)
       .op("HideLargeBanner", &AdsController::HideLargeBanner)
-      .op("Destroybanner", &AdsController::Destroybanner)
-      .op("DestroyLargebanner", &AdsController::DestroyLargebanner)
+      .op("Destroybanner", &AdsController::DestroyBanner)
+      .op("DestroyLargebanner", &AdsController::DestroyLargeBanner)
       .op("InitializeAllAds", &AdsController::InitializeAllAds)
       .op("RequestRewardedAd", &AdsController::RequestRewardedAd)
       .op("RequestRewardedInterstitialAd", &AdsController::RequestRewardedInterstitialAd);
@@ -238,7 +232,7 @@ void AdsController::HideLargeBanner() {
   if (_largeBannerView) _largeBannerView->hide();
 }
 
-void AdsController::Destroybanner() {
+void AdsController::DestroyBanner() {
   if (_smallBannerView) {
     _smallBannerView->destroy();
     _smallBannerView.reset();
@@ -248,7 +242,7 @@ void AdsController::Destroybanner() {
   }
 }
 
-void AdsController::DestroyLargebanner() {
+void AdsController::DestroyLargeBanner() {
   if (!_largeBannerView) return;
   _largeBannerView->destroy();
   _largeBannerView.reset();
@@ -281,91 +275,86 @@ FullScreenAdEvents AdsController::ReloadOnClose(void (AdsController::*request)()
   return ev;
 }
 
-void AdsController::RequestAppOpenAd() {
-  if (!AdsAllowed() || !Connected() || !adIds) return;
-  if (appOpenAd) appOpenAd->destroy();
-  appOpenAd.reset();
+// The four full-screen kinds load alike; they differ in their gate (kept by the callers), their
+// log lines and what is done with a loaded ad (`ready`).
+template <class Ad, class Ready>
+void AdsController::LoadFullScreen(std::shared_ptr<Ad> AdsController::*slot,
+                                   const std::string& unit, FullScreenLoader<Ad> load,
+                                   std::string (*failed)(const std::optional<AdError>&),
+                                   const char* loaded, Ready ready) {
+  if (this->*slot) (this->*slot)->destroy();
+  (this->*slot).reset();
   auto post = poster();
-  AdNetwork::get().load_app_open(
-      adIds->appOpenId, CreateAdRequest(),
-      [post](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> err) {
-        post([ad, err](AdsController& c) {
+  (AdNetwork::get().*load)(
+      unit, CreateAdRequest(),
+      [post, slot, failed, loaded, ready](std::shared_ptr<Ad> ad, std::optional<AdError> err) {
+        post([ad, err, slot, failed, loaded, ready](AdsController& c) {
           if (err || !ad) {
-            warn_log("app open ad failed to load an ad with error : " +
-                     (err ? err->text() : std::string("none")));
+            warn_log(failed(err));
             return;
           }
-          debug_log("App open ad loaded with response : " + ad->response_info());
-          if (c.appOpenAd) c.appOpenAd->destroy();
-          c.appOpenAd = ad;
-          c.call_later(&AdsController::ShowAppOpenAd, 0.5f);
-          ad->set_events(FullScreenAdEvents{});  // not reloaded: shown at most once a run
+          if (loaded) debug_log(loaded + ad->response_info());
+          if (c.*slot) (c.*slot)->destroy();
+          c.*slot = ad;
+          ready(c, *ad);
         });
       });
+}
+
+namespace {
+
+std::string app_open_failed(const std::optional<AdError>& err) {
+  return "app open ad failed to load an ad with error : " +
+         (err ? err->text() : std::string("none"));
+}
+
+std::string interstitial_failed(const std::optional<AdError>& err) {
+  return err ? "Interstitial ad failed to load with error: " + err->message
+             : std::string("Interstitial ad failed to load.");
+}
+
+std::string rewarded_failed(const std::optional<AdError>& err) {
+  return "Rewarded ad failed to load an ad with error : " +
+         (err ? err->text() : std::string("none"));
+}
+
+}  // namespace
+
+void AdsController::RequestAppOpenAd() {
+  if (!AdsAllowed() || !Connected() || !adIds) return;
+  LoadFullScreen(&AdsController::appOpenAd, adIds->appOpenId, &AdNetwork::load_app_open,
+                 app_open_failed,
+                 "App open ad loaded with response : ", [](AdsController& c, AppOpenAd& ad) {
+                   c.call_later(&AdsController::ShowAppOpenAd, 0.5f);
+                   ad.set_events(FullScreenAdEvents{});  // not reloaded: shown at most once a run
+                 });
 }
 
 void AdsController::RequestInterstitialMainAd() {
   if (!AdsAllowed() || !adIds) return;
-  if (interstitialMainAd) interstitialMainAd->destroy();
-  interstitialMainAd.reset();
-  auto post = poster();
-  AdNetwork::get().load_interstitial(
-      adIds->interstitialMainId, CreateAdRequest(),
-      [post](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> err) {
-        post([ad, err](AdsController& c) {
-          if (err || !ad) {
-            warn_log(err ? "Interstitial ad failed to load with error: " + err->message
-                         : std::string("Interstitial ad failed to load."));
-            return;
-          }
-          if (c.interstitialMainAd) c.interstitialMainAd->destroy();
-          c.interstitialMainAd = ad;
-          ad->set_events(c.ReloadOnClose(&AdsController::RequestInterstitialMainAd));
-        });
-      });
+  LoadFullScreen(&AdsController::interstitialMainAd, adIds->interstitialMainId,
+                 &AdNetwork::load_interstitial, interstitial_failed, nullptr,
+                 [](AdsController& c, InterstitialAd& ad) {
+                   ad.set_events(c.ReloadOnClose(&AdsController::RequestInterstitialMainAd));
+                 });
 }
 
 void AdsController::RequestRewardedAd() {
   if (!AdsAllowed() || !adIds) return;
-  if (rewardedAd) rewardedAd->destroy();
-  rewardedAd.reset();
-  auto post = poster();
-  AdNetwork::get().load_rewarded(
-      adIds->rewardedVideoId, CreateAdRequest(),
-      [post](std::shared_ptr<RewardedAd> ad, std::optional<AdError> err) {
-        post([ad, err](AdsController& c) {
-          if (err || !ad) {
-            warn_log("Rewarded ad failed to load an ad with error : " +
-                     (err ? err->text() : std::string("none")));
-            return;
-          }
-          debug_log("Rewarded ad loaded with response : " + ad->response_info());
-          if (c.rewardedAd) c.rewardedAd->destroy();
-          c.rewardedAd = ad;
-          ad->set_events(c.ReloadOnClose(&AdsController::RequestRewardedAd));
-        });
-      });
+  LoadFullScreen(&AdsController::rewardedAd, adIds->rewardedVideoId, &AdNetwork::load_rewarded,
+                 rewarded_failed,
+                 "Rewarded ad loaded with response : ", [](AdsController& c, RewardedAd& ad) {
+                   ad.set_events(c.ReloadOnClose(&AdsController::RequestRewardedAd));
+                 });
 }
 
 void AdsController::RequestRewardedInterstitialAd() {
   if (!AdsAllowed() || !adIds) return;
-  if (rewardedInterstitialAd) rewardedInterstitialAd->destroy();
-  rewardedInterstitialAd.reset();
-  auto post = poster();
-  AdNetwork::get().load_rewarded_interstitial(
-      adIds->interstitialRewardedId, CreateAdRequest(),
-      [post](std::shared_ptr<RewardedInterstitialAd> ad, std::optional<AdError> err) {
-        post([ad, err](AdsController& c) {
-          if (err || !ad) {
-            warn_log("Rewarded ad failed to load an ad with error : " +
-                     (err ? err->text() : std::string("none")));
-            return;
-          }
-          debug_log("Rewarded ad loaded with response : " + ad->response_info());
-          if (c.rewardedInterstitialAd) c.rewardedInterstitialAd->destroy();
-          c.rewardedInterstitialAd = ad;
-          ad->set_events(c.ReloadOnClose(&AdsController::RequestRewardedInterstitialAd));
-        });
+  LoadFullScreen(
+      &AdsController::rewardedInterstitialAd, adIds->interstitialRewardedId,
+      &AdNetwork::load_rewarded_interstitial, rewarded_failed,
+      "Rewarded ad loaded with response : ", [](AdsController& c, RewardedInterstitialAd& ad) {
+        ad.set_events(c.ReloadOnClose(&AdsController::RequestRewardedInterstitialAd));
       });
 }
 

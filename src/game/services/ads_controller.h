@@ -2,13 +2,14 @@
 // The ad service: the only place that talks to the ad network. It survives every scene change;
 // other behaviours reach it through AdsController::Instance(). It shows full-screen ads when
 // they are ready, dispatches rewards by name (reward_dispatch.h), shows and hides banners, and
-// loads and reloads the ads named in its Ad_Ids asset.
+// loads and reloads the ads named in its AdIds asset.
 //
 // The network may call back on a thread of its own; every callback is passed to the main
 // thread before it touches the slots or the game.
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,7 @@ class MainThreadInbox {
 
 class AdsController : public Behaviour {
  public:
-  Ad_Ids* adIds = nullptr;
+  AdIds* adIds = nullptr;
   static Handle<AdsController> _instance;
   std::shared_ptr<AppOpenAd> appOpenAd;
   std::shared_ptr<BannerView> _smallBannerView;
@@ -79,8 +80,8 @@ class AdsController : public Behaviour {
   void HideSmallBanner();
   void HideSmallBanner2();
   void HideLargeBanner();
-  void Destroybanner();
-  void DestroyLargebanner();
+  void DestroyBanner();
+  void DestroyLargeBanner();
 
   // ---- loading
   void InitializeAllAds();
@@ -112,6 +113,14 @@ class AdsController : public Behaviour {
   std::shared_ptr<BannerView> MakeBanner(const std::string& unit, AdSize size,
                                          const AdPosition& pos);
   FullScreenAdEvents ReloadOnClose(void (AdsController::*request)());
+  template <class Ad>
+  using FullScreenLoader = void (AdNetwork::*)(const std::string&, const AdRequest&,
+                                               AdLoadCallback<Ad>);
+  template <class Ad, class Ready>
+  void LoadFullScreen(std::shared_ptr<Ad> AdsController::*slot, const std::string& unit,
+                      FullScreenLoader<Ad> load,
+                      std::string (*failed)(const std::optional<AdError>&), const char* loaded,
+                      Ready ready);
 
   std::shared_ptr<MainThreadInbox> inbox_ = std::make_shared<MainThreadInbox>();
   bool duplicate_ = false;

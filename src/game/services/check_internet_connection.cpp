@@ -6,29 +6,29 @@
 
 namespace prairie {
 
-Handle<CorvaneCheckInternetConnection> CorvaneCheckInternetConnection::instance;
+Handle<CheckInternetConnection> CheckInternetConnection::instance;
 
-void CorvaneCheckInternetConnection::bind(ClassBuilder<CorvaneCheckInternetConnection>& b) {
-  b.field("NoInternetConnectionPanel", &CorvaneCheckInternetConnection::NoInternetConnectionPanel)
-      .static_field("instance", &CorvaneCheckInternetConnection::instance)
-      .field("isInternetConnected", &CorvaneCheckInternetConnection::isInternetConnected)
-      .op("OpenSettings", &CorvaneCheckInternetConnection::OpenSettings)
-      .op("OnExitBtn", &CorvaneCheckInternetConnection::OnExitBtn);
+void CheckInternetConnection::bind(ClassBuilder<CheckInternetConnection>& b) {
+  b.field("NoInternetConnectionPanel", &CheckInternetConnection::NoInternetConnectionPanel)
+      .static_field("instance", &CheckInternetConnection::instance)
+      .field("isInternetConnected", &CheckInternetConnection::isInternetConnected)
+      .op("OpenSettings", &CheckInternetConnection::OpenSettings)
+      .op("OnExitBtn", &CheckInternetConnection::OnExitBtn);
 }
-PRAIRIE_TYPE(CorvaneCheckInternetConnection)
+PRAIRIE_TYPE_NAMED(CheckInternetConnection, "CorvaneCheckInternetConnection")
 
-void CorvaneCheckInternetConnection::awake() {
+void CheckInternetConnection::awake() {
   duplicate_ = !keep_first_instance(instance, this);
 }
 
-void CorvaneCheckInternetConnection::start() {
+void CheckInternetConnection::start() {
   if (duplicate_) return;
   isInternetConnected = IsInternetAvailable();
   HandleConnectionChange(isInternetConnected);
   start_sequence(CheckConnectionRoutine());
 }
 
-bool CorvaneCheckInternetConnection::IsInternetAvailable() {
+bool CheckInternetConnection::IsInternetAvailable() {
   try {
     return engine().device().reachable();
   } catch (const std::exception& e) {
@@ -37,7 +37,7 @@ bool CorvaneCheckInternetConnection::IsInternetAvailable() {
   }
 }
 
-void CorvaneCheckInternetConnection::OpenSettings() {
+void CheckInternetConnection::OpenSettings() {
   try {
     OpenMainSettings();
   } catch (const std::exception& e) {
@@ -45,7 +45,7 @@ void CorvaneCheckInternetConnection::OpenSettings() {
   }
 }
 
-void CorvaneCheckInternetConnection::OnExitBtn() {
+void CheckInternetConnection::OnExitBtn() {
   try {
     engine().device().quit();
   } catch (const std::exception& e) {
@@ -54,11 +54,11 @@ void CorvaneCheckInternetConnection::OnExitBtn() {
 }
 
 // The platform's own settings screen, where the player can switch the network back on.
-void CorvaneCheckInternetConnection::OpenMainSettings() {
+void CheckInternetConnection::OpenMainSettings() {
   engine().device().open_settings_screen();
 }
 
-void CorvaneCheckInternetConnection::HandleConnectionChange(bool isConnected) {
+void CheckInternetConnection::HandleConnectionChange(bool isConnected) {
   try {
     GameObject* panel = NoInternetConnectionPanel.get();
     if (!panel) throw std::runtime_error("the no-connection panel is not set");
@@ -68,7 +68,7 @@ void CorvaneCheckInternetConnection::HandleConnectionChange(bool isConnected) {
   }
 }
 
-Task CorvaneCheckInternetConnection::CheckConnectionRoutine() {
+Task CheckInternetConnection::CheckConnectionRoutine() {
   for (;;) {
     bool c = IsInternetAvailable();
     if (c != isInternetConnected) {

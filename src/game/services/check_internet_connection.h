@@ -6,12 +6,12 @@
 
 namespace prairie {
 
-class CorvaneCheckInternetConnection : public Behaviour {
+class CheckInternetConnection : public Behaviour {
  public:
   Handle<GameObject> NoInternetConnectionPanel;
-  static Handle<CorvaneCheckInternetConnection> instance;
+  static Handle<CheckInternetConnection> instance;
 
-  static void bind(ClassBuilder<CorvaneCheckInternetConnection>& b);
+  static void bind(ClassBuilder<CheckInternetConnection>& b);
   void awake() override;
   void start() override;
 

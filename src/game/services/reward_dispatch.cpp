@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/common/reward_names.h"
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
 #include "platform/core/engine.h"
@@ -11,17 +12,17 @@ namespace prairie {
 
 const std::array<RewardRow, 10>& reward_table() {
   static const std::array<RewardRow, 10> rows = {{
-      {"UnlockHorse", "HorseSelectionManager", "OnAdRewardGranted", std::nullopt},
-      {"DoubleReward", "LevelManagerMode2", "RewardOnAd", std::nullopt},
-      {"Freecoins", "LevelManager", "RewardOnAd", std::nullopt},
-      {"SkipLevel", "LevelManager", "LevelCompleteOkBtn", std::nullopt},
-      {"SkipCurrentLevel", "LevelHandler", "Onskipcurrentlevel", std::nullopt},
-      {"doublecoins", "MainMenuManager", "DoubleRewardOnAd", std::nullopt},
-      {"Shop100coins", "ShopManager", "AddCoins", 100},
-      {"Shop200coins", "ShopManager", "AddCoins", 200},
+      {rewards::UnlockHorse, "HorseSelectionManager", "OnAdRewardGranted", std::nullopt},
+      {rewards::DoubleReward, "LevelManagerMode2", "RewardOnAd", std::nullopt},
+      {rewards::Freecoins, "LevelManager", "RewardOnAd", std::nullopt},
+      {rewards::SkipLevel, "LevelManager", "LevelCompleteOkBtn", std::nullopt},
+      {rewards::SkipCurrentLevel, "LevelHandler", "Onskipcurrentlevel", std::nullopt},
+      {rewards::doublecoins, "MainMenuManager", "DoubleRewardOnAd", std::nullopt},
+      {rewards::Shop100coins, "ShopManager", "AddCoins", 100},
+      {rewards::Shop200coins, "ShopManager", "AddCoins", 200},
       // The profile's OK button does exactly the profile reward's steps.
-      {"Setprofile", "ProfileSelection", "okbtn", std::nullopt},
-      {"unlockshopreward", "ShopManager", "UnlockReward", std::nullopt},
+      {rewards::Setprofile, "ProfileSelection", "okbtn", std::nullopt},
+      {rewards::unlockshopreward, "ShopManager", "UnlockReward", std::nullopt},
   }};
   return rows;
 }

@@ -5,6 +5,7 @@
 #include "game/common/coin_wallet.h"
 #include "game/common/outside_links.h"
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/common/scene_map.h"
 #include "game/services/ads_controller.h"
 #include "platform/core/engine.h"
@@ -30,7 +31,7 @@ void MainMenuManager::bind(ClassBuilder<MainMenuManager>& b) {
       .op("ContinueGameButton", &MainMenuManager::ContinueGameButton)
       .op("LoadScene", &MainMenuManager::LoadScene)
       .op("NewGameButton", &MainMenuManager::NewGameButton)
-      .op("HorseSelectionPanell", &MainMenuManager::HorseSelectionPanell)
+      .op("HorseSelectionPanell", &MainMenuManager::HorseSelectionPanel)
       .op("BackFromHorseSelection", &MainMenuManager::BackFromHorseSelection)
       .op("CloseHorseLoading", &MainMenuManager::CloseHorseLoading)
       .op("CloseHorseLoadingBack", &MainMenuManager::CloseHorseLoadingBack)
@@ -101,7 +102,7 @@ void MainMenuManager::NewGameButton() {
   call_later(&MainMenuManager::CloseHorseLoading, kHorseLoadingSeconds);
 }
 
-void MainMenuManager::HorseSelectionPanell() {
+void MainMenuManager::HorseSelectionPanel() {
   open_horse_screen();
   call_later(&MainMenuManager::CloseHorseLoading, kHorseLoadingSeconds);
 }
@@ -147,7 +148,7 @@ void MainMenuManager::RateUs() {
 
 void MainMenuManager::DoubleReward() {
   AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("doublecoins");
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd(rewards::doublecoins);
 }
 
 void MainMenuManager::DoubleRewardOnAd() {

@@ -26,7 +26,7 @@ class MainMenuManager : public Behaviour {
   void ContinueGameButton() { LoadScene(); }
   void LoadScene();
   void NewGameButton();
-  void HorseSelectionPanell();
+  void HorseSelectionPanel();
   void BackFromHorseSelection();
   void CloseHorseLoading();
   void CloseHorseLoadingBack();

@@ -1,6 +1,7 @@
 #include "game/shell/profile_selection.h"
 
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/services/ads_controller.h"
 #include "platform/core/engine.h"
 
@@ -10,26 +11,26 @@ Handle<ProfileSelection> ProfileSelection::instance;
 
 void ProfileSelection::bind(ClassBuilder<ProfileSelection>& b) {
   b.field("inputfield", &ProfileSelection::inputfield)
-      .field("SetnameText", &ProfileSelection::SetnameText)
+      .field("SetnameText", &ProfileSelection::SetNameText)
       .field("HorseSelectionName", &ProfileSelection::HorseSelectionName)
       .field("ShopName", &ProfileSelection::ShopName)
-      .field("DailyReawardsName", &ProfileSelection::DailyReawardsName)
-      .field("Avatarpannel", &ProfileSelection::Avatarpannel)
-      .field("proflieImage", &ProfileSelection::proflieImage)
-      .field("setprofileImage", &ProfileSelection::setprofileImage)
+      .field("DailyReawardsName", &ProfileSelection::DailyRewardsName)
+      .field("Avatarpannel", &ProfileSelection::AvatarPanel)
+      .field("proflieImage", &ProfileSelection::profileImages)
+      .field("setprofileImage", &ProfileSelection::setProfileImage)
       .field("MainMenuProfile", &ProfileSelection::MainMenuProfile)
-      .field("HorseSelectionprofile", &ProfileSelection::HorseSelectionprofile)
+      .field("HorseSelectionprofile", &ProfileSelection::HorseSelectionProfile)
       .field("ShopProfile", &ProfileSelection::ShopProfile)
-      .field("DailyReawardsProfile", &ProfileSelection::DailyReawardsProfile)
+      .field("DailyReawardsProfile", &ProfileSelection::DailyRewardsProfile)
       .field("ProfilePanelImage", &ProfileSelection::ProfilePanelImage)
       .field("currentselector", &ProfileSelection::currentselector)
       .field("mainmenu", &ProfileSelection::mainmenu)
-      .field("profilepannel", &ProfileSelection::profilepannel)
+      .field("profilepannel", &ProfileSelection::profilePanel)
       .field("Panel", &ProfileSelection::Panel)
       .static_field("instance", &ProfileSelection::instance)
       .op("okbtn", &ProfileSelection::okbtn)
-      .op("AdonClick", &ProfileSelection::AdonClick)
-      .op("getAvatargindex", &ProfileSelection::getAvatargindex)
+      .op("AdonClick", &ProfileSelection::AdOnClick)
+      .op("getAvatargindex", &ProfileSelection::getAvatarIndex)
       .op("getFlagIndex", &ProfileSelection::getFlagIndex);
 }
 PRAIRIE_TYPE(ProfileSelection)
@@ -58,7 +59,7 @@ void ProfileSelection::start() {
         InputField::typed_line(Text16::from_utf8(store.get_string(keys::Username)), name_limit()));
   if (InputField* f = inputfield.get()) f->game_object().set_active(true);
   for (const Handle<Text>* label :
-       {&SetnameText, &ShopName, &DailyReawardsName, &HorseSelectionName})
+       {&SetNameText, &ShopName, &DailyRewardsName, &HorseSelectionName})
     if (Text* t = label->get()) t->game_object().set_active(true);
 }
 
@@ -69,7 +70,7 @@ int ProfileSelection::name_limit() const {
 
 void ProfileSelection::show_name(const Text16& name) {
   for (const Handle<Text>* label :
-       {&SetnameText, &ShopName, &DailyReawardsName, &HorseSelectionName})
+       {&SetNameText, &ShopName, &DailyRewardsName, &HorseSelectionName})
     if (Text* t = label->get()) t->set_text(name);
 }
 
@@ -81,9 +82,9 @@ void ProfileSelection::NameEntered(const Text16& typed) {
   progress().set_int(keys::inputfieldclick, 1);
 }
 
-void ProfileSelection::getAvatargindex(int index) {
+void ProfileSelection::getAvatarIndex(int index) {
   // An index without both a picture and a marker would leave the panel half-changed.
-  if (index < 0 || static_cast<size_t>(index) >= proflieImage.size() ||
+  if (index < 0 || static_cast<size_t>(index) >= profileImages.size() ||
       static_cast<size_t>(index) >= currentselector.size()) {
     warn_log("ProfileSelection: no avatar " + std::to_string(index));
     return;
@@ -91,9 +92,9 @@ void ProfileSelection::getAvatargindex(int index) {
   progress().set_int(keys::AvatarIndex, index);
   for (auto& marker : currentselector) set_active(marker, false);
   set_active(currentselector[static_cast<size_t>(index)], true);
-  Sprite* picture = proflieImage[static_cast<size_t>(index)];
-  for (const Handle<Image>* img : {&setprofileImage, &MainMenuProfile, &HorseSelectionprofile,
-                                   &ShopProfile, &DailyReawardsProfile, &ProfilePanelImage})
+  Sprite* picture = profileImages[static_cast<size_t>(index)];
+  for (const Handle<Image>* img : {&setProfileImage, &MainMenuProfile, &HorseSelectionProfile,
+                                   &ShopProfile, &DailyRewardsProfile, &ProfilePanelImage})
     if (Image* i = img->get()) {
       i->sprite = picture;
       i->game_object().set_active(true);
@@ -106,14 +107,14 @@ void ProfileSelection::getFlagIndex(int index) {
 
 void ProfileSelection::okbtn() {
   set_active(mainmenu, true);
-  set_active(profilepannel, false);
+  set_active(profilePanel, false);
   progress().set_int(keys::Setprofile, 1);
   set_active(Panel, false);
 }
 
-void ProfileSelection::AdonClick() {
+void ProfileSelection::AdOnClick() {
   AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("Setprofile");
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd(rewards::Setprofile);
 }
 
 }  // namespace prairie

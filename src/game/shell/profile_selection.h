@@ -12,13 +12,13 @@ namespace prairie {
 class ProfileSelection : public Behaviour {
  public:
   Handle<InputField> inputfield;
-  Handle<Text> SetnameText, HorseSelectionName, ShopName, DailyReawardsName;
-  Handle<GameObject> Avatarpannel;
-  std::vector<Sprite*> proflieImage;
-  Handle<Image> setprofileImage, MainMenuProfile, HorseSelectionprofile, ShopProfile,
-      DailyReawardsProfile, ProfilePanelImage;
+  Handle<Text> SetNameText, HorseSelectionName, ShopName, DailyRewardsName;
+  Handle<GameObject> AvatarPanel;
+  std::vector<Sprite*> profileImages;
+  Handle<Image> setProfileImage, MainMenuProfile, HorseSelectionProfile, ShopProfile,
+      DailyRewardsProfile, ProfilePanelImage;
   std::vector<Handle<GameObject>> currentselector;
-  Handle<GameObject> mainmenu, profilepannel, Panel;
+  Handle<GameObject> mainmenu, profilePanel, Panel;
 
   static Handle<ProfileSelection> instance;
 
@@ -27,8 +27,8 @@ class ProfileSelection : public Behaviour {
   void start() override;
 
   void okbtn();
-  void AdonClick();
-  void getAvatargindex(int index);
+  void AdOnClick();
+  void getAvatarIndex(int index);
   void getFlagIndex(int index);
   // The end of editing of the name field.
   void NameEntered(const Text16& name);

@@ -53,7 +53,7 @@ TEST(BottleDamage, AKnockPastAHundredthOfAUnitShowsThePieces) {
     pieces->set_active(false);
     auto* damage = bottle->add_component<BottleDamage>();
     damage->parents = Handle<GameObject>(whole);
-    damage->Parentpieces = Handle<GameObject>(pieces);
+    damage->parentPieces = Handle<GameObject>(pieces);
     frames(e, 2);
     bottle->translate({c.knock, 0, 0});
     frames(e, 1);

@@ -10,7 +10,7 @@
 #include "game/common/progress_keys.h"
 #include "game/common/scene_map.h"
 #include "game/darts/dart_checker.h"
-#include "game/darts/new_level_manager.h"
+#include "game/darts/darts_level_manager.h"
 #include "game/mission/handle_prefabs.h"
 #include "game/mission/hide_me.h"
 #include "game/story/level_manager.h"
@@ -54,7 +54,7 @@ TEST(DartCheckerTest, AnEmptyListWinsAtTheFirstCheckAndTheRewardAddsUp) {
   Fixture f;
   f.e.store().set_int(keys::Coins, 30);
   GameObject* m = f.hidden("Levels");
-  auto* manager = m->add_component<NewLevelManager>();
+  auto* manager = m->add_component<DartsLevelManager>();
   manager->levelrewardText = f.e.create_object("Reward")->add_component<Text>();
   manager->LevelNumber = f.e.create_object("Level")->add_component<Text>();
   m->set_active(true);
@@ -139,7 +139,7 @@ TEST(RestartTest, TheDartsRestartReloadsTheDartsSceneNotTheBottleScene) {
   Fixture f(true);
   f.e.load_scene_now(scenes::NewLevel);
   f.e.step(0.01f);
-  NewLevelManager* manager = NewLevelManager::Instance.get();
+  DartsLevelManager* manager = DartsLevelManager::Instance.get();
   ASSERT_NE(manager, nullptr);
   f.e.destroy(LevelManagerWithFade::Instance->owner());  // no fade controller: a plain reload
   f.e.step(0.01f);

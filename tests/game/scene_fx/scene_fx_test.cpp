@@ -26,7 +26,7 @@ TEST_F(SceneFx, OffsetAtSpeedZeroReplacesTheAuthoredOffset) {
   GameObject* g = e.create_object("Sign");
   auto* r = g->add_component<MeshRenderer>();
   r->sharedMaterials.push_back(&authored);
-  auto* o = g->add_component<Offsetmove>();
+  auto* o = g->add_component<OffsetMove>();
   o->scrollSpeedX = 0;
   o->scrollSpeedY = 0;
   e.step(kStep);
@@ -75,13 +75,13 @@ TEST_F(SceneFx, SwayStartsAtOneEndAndReachesTheOtherAfterHalfASecond) {
 TEST_F(SceneFx, HeightClampRunsOnlyOnItsEvent) {
   GameObject* g = e.create_object("Crate");
   g->set_position({4, 7, -2});
-  g->add_component<Limityaxis>();
+  g->add_component<LimitYAxis>();
   run_for(0.2f);
   EXPECT_EQ(g->position(), glm::vec3(4, 7, -2)) << "no frame hook clamps it";
-  call_op(*g->get_component<Limityaxis>(), "yaxischanged");
+  call_op(*g->get_component<LimitYAxis>(), "yaxischanged");
   EXPECT_EQ(g->position(), glm::vec3(4, 5, -2));
   g->set_position({4, -1, -2});
-  call_op(*g->get_component<Limityaxis>(), "yaxischanged");
+  call_op(*g->get_component<LimitYAxis>(), "yaxischanged");
   EXPECT_EQ(g->position(), glm::vec3(4, 0, -2));
 }
 

@@ -207,10 +207,10 @@ TEST_F(AdsControllerTest, SmallBannersAreRecreatedAtEachLevelStart) {
   play(1);
   EXPECT_EQ(net().banners_on_screen().size(), 2u) << "one view per slot";
 
-  ads->Destroybanner();
+  ads->DestroyBanner();
   EXPECT_FALSE(ads->_smallBannerView);
   EXPECT_TRUE(ads->_smallBannerView2) << "one banner per call, small banner 1 first";
-  ads->Destroybanner();
+  ads->DestroyBanner();
   EXPECT_FALSE(ads->_smallBannerView2);
 }
 
@@ -229,7 +229,7 @@ TEST_F(AdsControllerTest, TheLargeBannerIsHiddenAfterEachRequest) {
   e->device().set_reachable(false);
   ads->ShowLargeBanner();
   EXPECT_FALSE(ads->_largeBannerView->on_screen()) << "no connection: not shown";
-  ads->DestroyLargebanner();
+  ads->DestroyLargeBanner();
   EXPECT_FALSE(ads->_largeBannerView);
 }
 

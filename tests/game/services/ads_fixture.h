@@ -54,7 +54,7 @@ class AdsFixture : public ::testing::Test {
   AdNetwork& net() { return *e->system<AdNetwork>(); }
   std::filesystem::path dir;
   std::unique_ptr<Engine> e;
-  Ad_Ids ids;
+  AdIds ids;
 };
 
 }  // namespace prairie::testing

@@ -17,20 +17,18 @@ class Watch : public ::testing::Test {
     o.content_dir = "";
     return o;
   }
-  CorvaneCheckInternetConnection* add_watch(const char* name = "Watch") {
+  CheckInternetConnection* add_watch(const char* name = "Watch") {
     GameObject* root = e.create_object(name);
     GameObject* panel = e.create_object("NoInternetConnectionPanel", root);
     panel->set_active(false);
-    auto* w = root->add_component<CorvaneCheckInternetConnection>();
+    auto* w = root->add_component<CheckInternetConnection>();
     w->NoInternetConnectionPanel = Handle<GameObject>(panel);
     return w;
   }
   void play(double s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) e.step(1.0f / 60);
   }
-  bool panel_on(CorvaneCheckInternetConnection* w) {
-    return w->NoInternetConnectionPanel->active_self();
-  }
+  bool panel_on(CheckInternetConnection* w) { return w->NoInternetConnectionPanel->active_self(); }
   Engine e;
 };
 
@@ -69,7 +67,7 @@ TEST_F(Watch, ASecondCopyDestroysItselfAndTheFirstKeepsWatching) {
   Handle<GameObject> copy(add_watch("Copy")->owner());
   play(0.1);
   EXPECT_FALSE(copy.get());
-  EXPECT_EQ(CorvaneCheckInternetConnection::instance.get(), first);
+  EXPECT_EQ(CheckInternetConnection::instance.get(), first);
   e.device().set_reachable(false);
   play(2.1);
   EXPECT_TRUE(panel_on(first));

@@ -103,10 +103,10 @@ TEST_F(Profile, ChoosingAnAvatarMarksOnlyItAndShowsItsPictureEverywhere) {
         << i;
   auto* p = ProfileSelection::instance.get();
   ASSERT_TRUE(p);
-  for (Handle<Image>* img : {&p->setprofileImage, &p->MainMenuProfile, &p->HorseSelectionprofile,
+  for (Handle<Image>* img : {&p->setProfileImage, &p->MainMenuProfile, &p->HorseSelectionProfile,
                              &p->ShopProfile, &p->ProfilePanelImage}) {
     ASSERT_TRUE(img->get());
-    EXPECT_EQ((*img)->sprite, p->proflieImage[2]);
+    EXPECT_EQ((*img)->sprite, p->profileImages[2]);
     EXPECT_TRUE((*img)->game_object().active_self());
   }
 }
@@ -114,9 +114,9 @@ TEST_F(Profile, ChoosingAnAvatarMarksOnlyItAndShowsItsPictureEverywhere) {
 TEST_F(Profile, AnAvatarWithoutPictureOrMarkerChangesNothing) {
   launch();
   auto* p = ProfileSelection::instance.get();
-  e->run_as_input([&] { p->getAvatargindex(1); });
-  e->run_as_input([&] { p->getAvatargindex(7); });
-  e->run_as_input([&] { p->getAvatargindex(-1); });
+  e->run_as_input([&] { p->getAvatarIndex(1); });
+  e->run_as_input([&] { p->getAvatarIndex(7); });
+  e->run_as_input([&] { p->getAvatarIndex(-1); });
   EXPECT_EQ(e->store().get_int(keys::AvatarIndex), 1);
   EXPECT_TRUE(p->currentselector[1]->active_self());
 }

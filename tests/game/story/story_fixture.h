@@ -66,7 +66,7 @@ class StoryFixture : public ::testing::Test {
 
   std::filesystem::path dir;
   std::unique_ptr<Engine> e;
-  Ad_Ids ids;
+  AdIds ids;
 };
 
 }  // namespace prairie::testing

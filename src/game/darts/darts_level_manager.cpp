@@ -1,4 +1,4 @@
-#include "game/darts/new_level_manager.h"
+#include "game/darts/darts_level_manager.h"
 
 #include <string>
 
@@ -15,46 +15,46 @@
 
 namespace prairie {
 
-Handle<NewLevelManager> NewLevelManager::Instance;
+Handle<DartsLevelManager> DartsLevelManager::Instance;
 
 void DartsLevelEnemies::bind(ClassBuilder<DartsLevelEnemies>& b) {
   b.field("enemies", &DartsLevelEnemies::enemies);
 }
 PRAIRIE_TYPE(DartsLevelEnemies)
 
-void NewLevelManager::bind(ClassBuilder<NewLevelManager>& b) {
-  b.static_field("Instance", &NewLevelManager::Instance)
-      .field("nextButton", &NewLevelManager::nextButton)
-      .field("restartButton", &NewLevelManager::restartButton)
-      .field("levelCompletePanel", &NewLevelManager::levelCompletePanel)
-      .field("levels", &NewLevelManager::levels)
-      .field("player", &NewLevelManager::player)
-      .field("horse", &NewLevelManager::horse)
-      .field("playerSpawnPoints", &NewLevelManager::playerSpawnPoints)
-      .field("horseSpawnPoints", &NewLevelManager::horseSpawnPoints)
-      .field("minimapDestinationPoints", &NewLevelManager::minimapDestinationPoints)
-      .field("levelEnemies", &NewLevelManager::levelEnemies)
-      .field("currentlyHighlightedItems", &NewLevelManager::currentlyHighlightedItems)
-      .field("minimapRoutes", &NewLevelManager::minimapRoutes)
-      .field("minimapRenderer", &NewLevelManager::minimapRenderer)
-      .field("dartChecker", &NewLevelManager::dartChecker)
-      .field("currentLevelIndex", &NewLevelManager::currentLevelIndex)
-      .field("levelrewardText", &NewLevelManager::levelrewardText)
-      .field("TotalGameCoins", &NewLevelManager::TotalGameCoins)
-      .field("LevelNumber", &NewLevelManager::LevelNumber)
-      .field("fadePanel", &NewLevelManager::fadePanel)
-      .field("fadeDuration", &NewLevelManager::fadeDuration)
-      .op("ActivateLevel", &NewLevelManager::ActivateLevel)
-      .op("CompleteLevel", &NewLevelManager::CompleteLevel)
-      .op("LevelReward", &NewLevelManager::LevelReward)
-      .op("OnNextButtonPressed", &NewLevelManager::OnNextButtonPressed)
+void DartsLevelManager::bind(ClassBuilder<DartsLevelManager>& b) {
+  b.static_field("Instance", &DartsLevelManager::Instance)
+      .field("nextButton", &DartsLevelManager::nextButton)
+      .field("restartButton", &DartsLevelManager::restartButton)
+      .field("levelCompletePanel", &DartsLevelManager::levelCompletePanel)
+      .field("levels", &DartsLevelManager::levels)
+      .field("player", &DartsLevelManager::player)
+      .field("horse", &DartsLevelManager::horse)
+      .field("playerSpawnPoints", &DartsLevelManager::playerSpawnPoints)
+      .field("horseSpawnPoints", &DartsLevelManager::horseSpawnPoints)
+      .field("minimapDestinationPoints", &DartsLevelManager::minimapDestinationPoints)
+      .field("levelEnemies", &DartsLevelManager::levelEnemies)
+      .field("currentlyHighlightedItems", &DartsLevelManager::currentlyHighlightedItems)
+      .field("minimapRoutes", &DartsLevelManager::minimapRoutes)
+      .field("minimapRenderer", &DartsLevelManager::minimapRenderer)
+      .field("dartChecker", &DartsLevelManager::dartChecker)
+      .field("currentLevelIndex", &DartsLevelManager::currentLevelIndex)
+      .field("levelrewardText", &DartsLevelManager::levelrewardText)
+      .field("TotalGameCoins", &DartsLevelManager::TotalGameCoins)
+      .field("LevelNumber", &DartsLevelManager::LevelNumber)
+      .field("fadePanel", &DartsLevelManager::fadePanel)
+      .field("fadeDuration", &DartsLevelManager::fadeDuration)
+      .op("ActivateLevel", &DartsLevelManager::ActivateLevel)
+      .op("CompleteLevel", &DartsLevelManager::CompleteLevel)
+      .op("LevelReward", &DartsLevelManager::LevelReward)
+      .op("OnNextButtonPressed", &DartsLevelManager::OnNextButtonPressed)
       .op("CheckIfLevelCompleteByDestinationAndEnemies",
-          &NewLevelManager::CheckIfLevelCompleteByDestinationAndEnemies)
-      .op("RestartLevel", &NewLevelManager::RestartLevel)
-      .op("ResetProgress", &NewLevelManager::ResetProgress)
-      .op("OnHome", &NewLevelManager::OnHome);
+          &DartsLevelManager::CheckIfLevelCompleteByDestinationAndEnemies)
+      .op("RestartLevel", &DartsLevelManager::RestartLevel)
+      .op("ResetProgress", &DartsLevelManager::ResetProgress)
+      .op("OnHome", &DartsLevelManager::OnHome);
 }
-PRAIRIE_TYPE(NewLevelManager)
+PRAIRIE_TYPE_NAMED(DartsLevelManager, "NewLevelManager")
 
 namespace {
 template <class T>
@@ -75,34 +75,34 @@ void show(const Handle<Text>& h, int n) {
 }
 }  // namespace
 
-void NewLevelManager::awake() {
+void DartsLevelManager::awake() {
   // An instance left from an earlier scene is gone with it (its handle reads empty).
   if (Instance && Instance.get() != this) {
     engine().destroy(owner());
     return;
   }
-  Instance = Handle<NewLevelManager>(this);
+  Instance = Handle<DartsLevelManager>(this);
   currentLevelIndex = progress().get_int(keys::LevelNumber);
   ActivateLevel(currentLevelIndex);
 }
 
-void NewLevelManager::start() {
+void DartsLevelManager::start() {
   if (AdsController* ads = AdsController::Instance()) {
     ads->RequestSmallBanner();
     ads->RequestSmallBanner2();
   }
 }
 
-GameObject* NewLevelManager::destination_of(int index) const {
+GameObject* DartsLevelManager::destination_of(int index) const {
   return at(minimapDestinationPoints, index - 1);
 }
 
-void NewLevelManager::set_buttons(bool on) {
+void DartsLevelManager::set_buttons(bool on) {
   set_active(nextButton, on);
   set_active(restartButton, on);
 }
 
-void NewLevelManager::highlight(GameObject& go) {
+void DartsLevelManager::highlight(GameObject& go) {
   MinimapHighlighter* hl = minimapRenderer.get();
   MinimapItem* item = go.get_component<MinimapItem>();
   if (!hl || !item) return;
@@ -110,7 +110,7 @@ void NewLevelManager::highlight(GameObject& go) {
   currentlyHighlightedItems.emplace_back(&go);
 }
 
-void NewLevelManager::ActivateLevel(int index) {
+void DartsLevelManager::ActivateLevel(int index) {
   if (index < 0 || static_cast<size_t>(index) >= levels.size()) {
     warn_log("Invalid level index: " + std::to_string(index));
     return;
@@ -148,7 +148,7 @@ void NewLevelManager::ActivateLevel(int index) {
   }
 }
 
-void NewLevelManager::CheckIfLevelCompleteByDestinationAndEnemies() {
+void DartsLevelManager::CheckIfLevelCompleteByDestinationAndEnemies() {
   bool enemiesCleared = true;
   if (currentLevelIndex >= 0 && static_cast<size_t>(currentLevelIndex) < levelEnemies.size())
     for (auto& h : levelEnemies[static_cast<size_t>(currentLevelIndex)].enemies)
@@ -160,14 +160,14 @@ void NewLevelManager::CheckIfLevelCompleteByDestinationAndEnemies() {
   if (enemiesCleared && reached) HandleLevelComplete();
 }
 
-void NewLevelManager::HandleLevelComplete() {
+void DartsLevelManager::HandleLevelComplete() {
   engine().set_time_scale(0);
   set_active(levelCompletePanel, true);
   set_buttons(true);
   debug_log("✅ Level Completed via DartChecker");
 }
 
-void NewLevelManager::RemoveHighlights() {
+void DartsLevelManager::RemoveHighlights() {
   if (MinimapHighlighter* hl = minimapRenderer.get())
     for (auto& h : currentlyHighlightedItems)
       if (GameObject* go = h.get())
@@ -175,36 +175,36 @@ void NewLevelManager::RemoveHighlights() {
   if (minimapRenderer) currentlyHighlightedItems.clear();
 }
 
-void NewLevelManager::CompleteLevel() {
+void DartsLevelManager::CompleteLevel() {
   if (GameObject* root = at(levels, currentLevelIndex)) root->set_active(false);
   RemoveHighlights();
   set_buttons(true);
   debug_log("✅ Level Completed: " + std::to_string(currentLevelIndex + 1));
 }
 
-void NewLevelManager::LevelReward() {
+void DartsLevelManager::LevelReward() {
   int total = add_to_coins(kReward);
   show(levelrewardText, kReward);
   show(TotalGameCoins, total);
   show(LevelNumber, kShownLevelNumber);
 }
 
-void NewLevelManager::OnNextButtonPressed() {
+void DartsLevelManager::OnNextButtonPressed() {
   progress().set_int(keys::Mode1, 1);
   engine().load_scene(scenes::Story);
 }
 
-void NewLevelManager::OnHome() {
+void DartsLevelManager::OnHome() {
   engine().load_scene(scenes::Menu);
 }
 
-void NewLevelManager::ResetProgress() {
+void DartsLevelManager::ResetProgress() {
   progress().delete_key(keys::LevelNumber);
   currentLevelIndex = 0;
   ActivateLevel(0);
 }
 
-void NewLevelManager::RestartLevel() {
+void DartsLevelManager::RestartLevel() {
   // The restart reloads the darts scene. The bottle scene was also requested here first, but
   // the reload always follows in the same call and replaces it, so that request is not made.
   if (GameObject* root = at(levels, currentLevelIndex)) root->set_active(false);

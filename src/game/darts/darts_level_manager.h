@@ -18,13 +18,13 @@ struct DartsLevelEnemies {
   static void bind(ClassBuilder<DartsLevelEnemies>& b);
 };
 
-class NewLevelManager : public Behaviour {
+class DartsLevelManager : public Behaviour {
  public:
   static constexpr float kReachDistance = 3.0f;
   static constexpr int kReward = 100;
   static constexpr int kShownLevelNumber = 8;
 
-  static Handle<NewLevelManager> Instance;
+  static Handle<DartsLevelManager> Instance;
   Handle<GameObject> nextButton, restartButton;
   Handle<GameObject> levelCompletePanel;
   std::vector<Handle<GameObject>> levels;
@@ -41,7 +41,7 @@ class NewLevelManager : public Behaviour {
   Handle<Image> fadePanel;  // not used
   float fadeDuration = 1;   // not used
 
-  static void bind(ClassBuilder<NewLevelManager>& b);
+  static void bind(ClassBuilder<DartsLevelManager>& b);
   void awake() override;
   void start() override;
 
