@@ -9,7 +9,7 @@
 #include "game/common/level_manager_with_fade.h"
 #include "game/common/progress_keys.h"
 #include "game/common/scene_map.h"
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/sdk/analytics.h"
@@ -63,8 +63,7 @@ Task BottleGameManager::Win() {
     keys::land_step(txn, "the bottle challenge's win");
   }
   set_active(winPanel, true);
-  if (AdsController* ads = AdsController::Instance(); ads && ads->IsInterstitialAvailable())
-    ads->ShowPriorityInterstitialAds();
+  interstitial_if_available();
   Analytics::get().log_event(events::Level_5_completed);
 }
 

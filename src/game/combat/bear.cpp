@@ -7,7 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "game/common/kill_rules.h"
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/core/engine.h"
 #include "platform/world/collider.h"
 
@@ -188,8 +188,7 @@ void BearDamaged::die() {
 void BearDamaged::delay() {
   if (KillRule* rule = kill_rules::in_force()) rule->show_loading_screen(true);
   call_later(&BearDamaged::loadingoff, kLoadingFor);
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
+  interstitial_if_available();
 }
 
 void BearDamaged::loadingoff() {

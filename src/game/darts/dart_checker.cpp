@@ -2,7 +2,7 @@
 
 #include "game/common/analytics_events.h"
 #include "game/darts/darts_level_manager.h"
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/core/engine.h"
 #include "platform/sdk/analytics.h"
 
@@ -52,8 +52,7 @@ void DartChecker::CompleteDarts() {
   set_active(ShopPanel, true);
   set_active(LevelComplete, true);
   if (DartsLevelManager* manager = DartsLevelManager::Instance.get()) manager->LevelReward();
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
+  interstitial_if_available();
   Analytics::get().log_event(events::Level_6_completed);
 }
 

@@ -6,7 +6,7 @@
 #include "game/common/progress_keys.h"
 #include "game/mission/level_handler.h"
 #include "game/mission/level_manager_mode2.h"
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/packages/rain_effect.h"
@@ -46,13 +46,6 @@ PRAIRIE_TYPE(BuggyDestinationZone)
 
 void CompleteTrigger::bind(ClassBuilder<CompleteTrigger>&) {}
 PRAIRIE_TYPE(CompleteTrigger)
-
-namespace {
-void interstitial_if_available() {
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
-}
-}  // namespace
 
 // ---- puzzle
 

@@ -5,7 +5,7 @@
 #include "game/mission/hostage.h"
 #include "game/mission/level_handler.h"
 #include "game/mission/level_manager_mode2.h"
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/core/engine.h"
 #include "platform/sdk/analytics.h"
 #include "platform/world/collider.h"
@@ -79,8 +79,7 @@ void win_bomb_mission(bool log_event) {
     handler->iscomplete = true;
     set_active(handler->levelCompletePanel, true);
   }
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
+  interstitial_if_available();
   ProgressStore& store = progress();
   int idx = store.get_int(keys::CompletedLevelIndex);
   if (base) {

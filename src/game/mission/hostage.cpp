@@ -5,7 +5,7 @@
 #include "game/mission/bomb.h"
 #include "game/mission/level_handler.h"
 #include "game/mission/level_manager_mode2.h"
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/core/engine.h"
 #include "platform/media/animation.h"
 #include "platform/sdk/analytics.h"
@@ -150,8 +150,7 @@ void HostageRescueTracker::HostageSaved() {
     base->show_counter(idx + 4);
     base->LevelReward();
   }
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
+  interstitial_if_available();
   Analytics::get().log_event(events::Level_1_completed);
   store.set_int(keys::CompletedLevelIndex, store.get_int(keys::CompletedLevelIndex) + 1);
   store.flush();

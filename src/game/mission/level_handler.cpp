@@ -9,7 +9,7 @@
 #include "game/mission/bomb.h"
 #include "game/mission/hostage.h"
 #include "game/mission/level_manager_mode2.h"
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/core/engine.h"
 #include "platform/packages/rain_effect.h"
 #include "platform/sdk/analytics.h"
@@ -87,10 +87,6 @@ void ZoneController::bind(ClassBuilder<ZoneController>& b) {
 PRAIRIE_TYPE(ZoneController)
 
 namespace {
-void show_interstitial_if_available() {
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
-}
 GameObject* player_object() {
   LevelManagerMode2* base = LevelManagerMode2::Instance.get();
   return base ? base->Player.get() : nullptr;
@@ -312,7 +308,7 @@ void LevelHandler::CheckLevelComplete() {
   set_active(levelCompletePanel, true);
   if (LevelManagerMode2* base = LevelManagerMode2::Instance.get()) base->LevelReward();
   set_active(Timer, false);
-  show_interstitial_if_available();
+  interstitial_if_available();
   player_onoff(false);
 }
 
@@ -326,7 +322,7 @@ void LevelHandler::CompleteLevel() {
 
 void LevelHandler::FailLevel() {
   timerRunning = false;
-  show_interstitial_if_available();
+  interstitial_if_available();
   if (LevelManagerMode2* base = LevelManagerMode2::Instance.get())
     if (Text* t = base->TotalGameCoinsFailed.get())
       t->set_text_utf8(std::to_string(progress().get_int(keys::Coins)));

@@ -9,6 +9,7 @@
 #include "game/common/scene_map.h"
 #include "game/mission/level_handler.h"
 #include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/core/engine.h"
 #include "platform/world/collider.h"
 
@@ -161,8 +162,7 @@ void LevelManagerMode2::GameEnd() {
 void LevelManagerMode2::OpenPausePanel() {
   set_active(pausePanel, true);
   engine().set_time_scale(0);
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
+  interstitial_if_available();
 }
 
 void LevelManagerMode2::Resume() {

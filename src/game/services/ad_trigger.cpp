@@ -1,6 +1,6 @@
 #include "game/services/ad_trigger.h"
 
-#include "game/services/ads_controller.h"
+#include "game/services/interstitial.h"
 #include "platform/world/collider.h"
 
 namespace prairie {
@@ -10,8 +10,7 @@ PRAIRIE_TYPE(AdTrigger)
 
 void AdTrigger::on_trigger_enter(Collider& other) {
   if (!other.owner() || !other.owner()->compare_tag("Player")) return;
-  if (auto* ads = AdsController::Instance(); ads && ads->IsInterstitialAvailable())
-    ads->ShowPriorityInterstitialAds();
+  interstitial_if_available();
   owner()->set_active(false);
 }
 

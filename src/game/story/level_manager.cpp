@@ -35,11 +35,6 @@ int stored_level() {
   return progress().get_int(keys::LevelNumber);
 }
 
-void interstitial_if_available() {
-  AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsInterstitialAvailable()) ads->ShowPriorityInterstitialAds();
-}
-
 void LevelManager::bind(ClassBuilder<LevelManager>& b) {
   b.field("Cutscenesnew", &LevelManager::Cutscenesnew)
       .field("cutsceneno", &LevelManager::cutsceneno)

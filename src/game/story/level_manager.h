@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/common/kill_rules.h"
+#include "game/services/interstitial.h"
 #include "platform/core/asset.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/scene_event.h"
@@ -336,7 +337,5 @@ class AttackCutSceneScript : public Behaviour {
 
 // The stored story level (absent reads as 0).
 int stored_level();
-// Shows the priority interstitial when the ad service has one ready.
-void interstitial_if_available();
 
 }  // namespace prairie
