@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"
 #include "game/common/scene_map.h"
 #include "game/mission/bomb.h"
@@ -127,13 +128,13 @@ bool LevelHandler::Kills::enemy_died(RuledEnemy&) {
   }
   set_active(handler_.levelCompletePanel, true);
   if (base) base->playerOnoff(false);
-  show_interstitial_if_available();
+  interstitial_if_available();
   if (base) {
     base->show_counter(index + 4);
     base->LevelCounter = index + 1;
     store.set_int(keys::SavedLevelNumber, base->LevelCounter);
   }
-  Analytics::get().log_event("Level_4_completed");
+  Analytics::get().log_event(events::Level_4_completed);
   store.set_int(keys::CompletedLevelIndex, index + 1);
   store.flush();
   keys::land_step(txn, "the mission's completion by kills");
