@@ -133,6 +133,28 @@ TEST(HostageTest, SavesBeyondTheTotalDoNotPayOrAdvanceAgain) {
   EXPECT_EQ(m.e.store().get_int("Coins"), 50);
 }
 
+// A failure injected at each write of the completion in turn: until it can land, neither the
+// reward nor the next mission index is kept.
+TEST(HostageTest, ACompletionWhoseSaveFailsKeepsNeitherRewardNorIndex) {
+  int failed = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE(::testing::Message() << "write " << nth << " fails");
+    ASSERT_LE(nth, 10);
+    MissionBits m(0);
+    auto* tracker = m.e.create_object("Hostages")->add_component<HostageRescueTracker>();
+    m.e.store().inject_fault(nth);
+    for (int i = 0; i < 3; ++i) tracker->HostageSaved();
+    m.e.store().inject_fault(0);
+    if (m.e.store().get_int("CompletedLevelIndex") == 1) {
+      EXPECT_EQ(m.e.store().get_int("Coins"), 50);
+      break;
+    }
+    ++failed;
+    EXPECT_EQ(m.e.store().get_int("Coins"), 0);
+  }
+  EXPECT_EQ(failed, 3) << "the reward, the index and the commit";
+}
+
 TEST(ObjectiveTest, TypesOneUnitPerStepAndARequestRestartsTheTyping) {
   MissionBits m(0);
   m.handler->Objectives = {Text16::from_utf8("Ride to the old barn"), Text16()};

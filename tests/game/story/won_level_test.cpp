@@ -82,6 +82,20 @@ TEST_F(WonLevel, TheRewardIsOwedAtTheRaiseAndPaidWhenShown) {
   EXPECT_EQ(lm.TotalrewardText.get()->utf8(), std::to_string(kPurse + 50));
 }
 
+// Numbers far past their key's range (an edited file) read into it, so the reward's product and
+// the shown level's sum stay in range.
+TEST_F(WonLevel, StoredNumbersPastTheirRangeKeepTheStorysSumsInRange) {
+  e->store().set_int(keys::One, 1);  // past the first story start, which zeroes the count
+  e->store().set_int(keys::SavedLevelNumber, 2147483647);
+  LevelManager& lm = start(4, 0);
+  EXPECT_EQ(lm.LevelNumberText.get()->utf8(), "1000001");
+  e->store().set_int(keys::LevelNumber, 2147483647);
+  e->store().set_int(keys::Coins, 0);
+  e->run_as_input([&] { lm.LevelReward(); });
+  EXPECT_EQ(lm.levelrewardText.get()->utf8(), "50000000");
+  EXPECT_EQ(coins(), 50000000);
+}
+
 // Pause -> Home (or a closed window) between the raise and the payment: the menu's next start
 // pays what is owed, once.
 TEST_F(WonLevel, AGameLeftBeforeThePaymentIsPaidAtTheNextStart) {
