@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/common/analytics_events.h"
+#include "game/common/coin_wallet.h"
 #include "game/common/progress_keys.h"
 #include "game/mission/level_handler.h"
 #include "game/mission/level_manager_mode2.h"
@@ -82,8 +83,14 @@ void BarrelPuzzleController::LevelCompleteBarrels() {
     handler->iscomplete = true;
   }
   ProgressStore& store = progress();
+  StoreTransaction txn(store);
   store.set_int(keys::CompletedLevelIndex, index + 1);
+  // Paid when the rate panel is answered: owed from the completion on (once, however many hits
+  // ran it), at the rate of the index just stored.
+  if (!store.has(keys::OwedLevelReward))
+    owe_level_reward(50 * (store.get_int(keys::CompletedLevelIndex) + 1));
   store.flush();
+  keys::land_step(txn, "the barrel mission's completion");
   debug_log("Level Completed & Saved: " + std::to_string(index));
 }
 

@@ -106,6 +106,7 @@ void LevelManagerMode2::start() {
     store.set_int(keys::Leveldata, 1);
     store.set_int(keys::CompletedLevelIndex, 0);
   }
+  pay_owed_level_reward();  // a won level's reward the game was left before showing
   show_number(TotalGameCoins, store.get_int(keys::Coins));
   for (auto* h : {&canvas1, &canvas2, &Player, &Camera, &brownhorse, &mobileInputs})
     set_active(*h, true);
@@ -121,8 +122,8 @@ void LevelManagerMode2::playerOnoff(bool value) {
 }
 
 void LevelManagerMode2::LevelReward() {
-  int reward = 50 * (progress().get_int(keys::CompletedLevelIndex) + 1);
-  int total = add_to_coins(reward);
+  int reward = pay_level_reward(50 * (progress().get_int(keys::CompletedLevelIndex) + 1));
+  int total = coin_balance();
   show_number(levelrewardText, reward);
   show_number(TotalrewardText, total);
   show_number(TotalGameCoins, total);

@@ -171,6 +171,30 @@ TEST(BarrelPuzzleTest, AtMissionFourTwoQuickSafeHitsRunTheCompletionTwice) {
   EXPECT_FALSE(lvl.puzzle->is_call_pending(&BarrelPuzzleController::LevelCompleteBarrels));
 }
 
+// The completion stores the next index with the reward the rate panel pays, owed until then:
+// answered, it pays once; left unanswered, the next mission start pays it.
+TEST(BarrelPuzzleTest, TheRewardOfTheRatePanelIsOwedFromTheCompletion) {
+  for (bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "left");
+    BarrelLevel lvl(4, 3);
+    lvl.e.store().set_int(keys::Coins, 10);
+    BarrelLevel::hit(lvl.barrel(false), lvl.rock);
+    lvl.play(0.25f);
+    BarrelLevel::hit(lvl.barrel(false), lvl.rock);
+    lvl.play(1);  // both hits' completions
+    EXPECT_EQ(lvl.e.store().get_int(keys::CompletedLevelIndex), 4);
+    EXPECT_EQ(lvl.e.store().get_int(keys::OwedLevelReward), 250) << "once, at index 4's rate";
+    EXPECT_EQ(lvl.e.store().get_int(keys::Coins), 10);
+    if (answered) {
+      lvl.e.run_as_input([&] { lvl.base->RateLater(); });
+    } else {
+      lvl.e.run_as_input([&] { lvl.base->start(); });  // as the next mission start does
+    }
+    EXPECT_EQ(lvl.e.store().get_int(keys::Coins), 260);
+    EXPECT_FALSE(lvl.e.store().has(keys::OwedLevelReward));
+  }
+}
+
 TEST(BarrelPuzzleTest, TheParkingZoneTakesOnlyTheParkedBuggyAndOnlyOnce) {
   BarrelLevel lvl(1);
   GameObject* parking = lvl.parking();
