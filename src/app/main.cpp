@@ -80,7 +80,7 @@ int run_headless(const AppOptions& o) {
   }
   if (o.seconds > 0) {
     runner.advance(o.seconds);
-  } else if (o.script.empty()) {
+  } else if (o.seconds < 0 && o.script.empty()) {
     // No script and no time limit: play in real time until the game quits.
     using clock = std::chrono::steady_clock;
     auto next = clock::now();

@@ -48,7 +48,7 @@ Plays Prairie in a window, or headless for automated play.
   --dt S               length of one frame in seconds when headless (default 1/60)
   --script FILE|-      play an automation script (- reads it from standard input)
   --script-help        list every script command and what it does
-  --seconds S          run S seconds of game frames (after the script, if any)
+  --seconds S          run S seconds of game frames (after the script, if any; 0: none)
   --set KEY=VALUE      override a setting (links, ad network, ...)
   --verbose            print log lines (and, with a script, put them in the transcript)
   --resolution WxH     window size (default 1280x720)

@@ -17,9 +17,9 @@ struct AppOptions {
   uint64_t seed = 1;
   float dt = 1.0f / 60.0f;
   std::string script;
-  bool script_help = false;  // --script-help: print every script command
-  std::string script_text;   // the script itself, read by main before the game starts
-  double seconds = 0;
+  bool script_help = false;           // --script-help: print every script command
+  std::string script_text;            // the script itself, read by main before the game starts
+  double seconds = -1;                // --seconds; -1 when not given (0 is a run of no frames)
   std::vector<std::string> settings;  // --set KEY=VALUE
   // Window (desktop client)
   int width = 1280, height = 720;

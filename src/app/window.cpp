@@ -532,7 +532,7 @@ int Client::play(Engine& e) {
     return 1;
   }
   auto last = Clock::now();
-  double deadline = o_.seconds > 0 ? o_.seconds : -1;
+  double deadline = o_.seconds;  // none when below 0
   while (!quit_ && !e.device().quit_requested()) {
     handle_events(e, true);
     auto now = Clock::now();
@@ -547,7 +547,7 @@ int Client::play(Engine& e) {
     frame_sim_ms_ = ms_since(t);
     frame_steps_ = n;
     present(e, true);
-    if (deadline > 0 && e.real_time() + 1e-9 >= deadline) break;
+    if (deadline >= 0 && e.real_time() + 1e-9 >= deadline) break;
   }
   if (o_.verbose || !o_.screenshot_file.empty()) print_stats();
   return exit_code_;

@@ -102,6 +102,14 @@ TEST_F(GameStart, AFifoOrADirectoryForTheSettingsIsReported) {
   }
 }
 
+// No seconds of play and no script: the game starts, plays no frame and ends (a hang here is
+// ended by the time limit, status 124).
+TEST_F(GameStart, ZeroSecondsWithoutAScriptStartsAndEnds) {
+  GameRun r = run_game(args(" --seconds 0"), "", "timeout 60");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(data() / "progress.db"));
+}
+
 // A later launch whose menu scene is broken: the boot scene loads it after 3 s, the load fails,
 // and the run, headless or in a window, says so on stderr and ends with status 1.
 TEST_F(GameStart, EveryRunThatLoggedAnErrorExitsOne) {
