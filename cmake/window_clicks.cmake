@@ -9,12 +9,14 @@ set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
 set(ENV{SDL_AUDIODRIVER} dummy)
 set(ENV{XDOTOOL} ${XDOTOOL})
 set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
-execute_process(COMMAND ${XVFB_RUN} -a -n ${XVFB_SERVER} -s "-screen 0 1280x720x24"
+execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/virtual_display.sh
     sh ${CMAKE_CURRENT_LIST_DIR}/window_clicks.sh ${WORK}/transcript.txt
     ${EXE} --data-dir ${WORK}/data --content ${CONTENT} --resolution 1280x720 --windowed
     --script ${SCRIPT}
   RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
+if(rc EQUAL 125)
+  message(FATAL_ERROR "no virtual display for the clicks (see above)")
+elseif(NOT rc EQUAL 0)
   message(FATAL_ERROR "the client did not get through the clicks (exit ${rc})")
 endif()
 execute_process(COMMAND ${EXE} --headless --data-dir ${WORK}/data --content ${CONTENT} --script ${AFTER}

@@ -7,9 +7,14 @@ shift
 : "${XDOTOOL:=xdotool}"
 "$@" >"$out" 2>&1 &
 pid=$!
-win=$(timeout 30 "$XDOTOOL" search --sync --onlyvisible --name '^Prairie$' 2>/dev/null | head -n 1)
+# However long the start takes on this machine: the window comes unless the game ends first.
+win=
+while [ -z "$win" ] && kill -0 "$pid" 2>/dev/null; do
+  win=$("$XDOTOOL" search --onlyvisible --name '^Prairie$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] || sleep 0.1
+done
 if [ -z "$win" ]; then
-  echo "window_clicks: the game window did not appear"
+  echo "window_clicks: the game ended before its window appeared"
   kill "$pid" 2>/dev/null
   wait "$pid"
   cat "$out"

@@ -24,9 +24,12 @@ function(take_shot name png)
   if(EXISTS ${SCRIPTS}/${name}.txt)
     list(APPEND args --script ${SCRIPTS}/${name}.txt)
   endif()
-  execute_process(COMMAND ${XVFB_RUN} -a -n ${XVFB_SERVER} -s "-screen 0 1280x720x24" ${EXE} ${args} --screenshot-after ${after} ${png}
+  execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/virtual_display.sh
+      ${EXE} ${args} --screenshot-after ${after} ${png}
     RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
+  if(rc EQUAL 125)
+    message(FATAL_ERROR "no virtual display for ${name} (see above)")
+  elseif(NOT rc EQUAL 0)
     message(FATAL_ERROR "the client failed under the virtual display (exit ${rc}) for ${name}")
   endif()
 endfunction()

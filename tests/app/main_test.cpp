@@ -127,22 +127,20 @@ TEST_F(GameStart, EveryRunThatLoggedAnErrorExitsOne) {
     std::string prefix, wrapper, args;
   };
   std::vector<Way> ways = {{"headless", "", "", "--headless " + base}};
-  if (fs::exists("/usr/bin/xvfb-run")) {
+  // The status is the game's own: the display runs it and passes its status on unchanged.
+  if (fs::exists("/usr/bin/Xvfb")) {
     ways.push_back({"window",
                     "XDG_CONFIG_HOME=" + (work_ / "config").string() +
                         " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy"
                         // the display's system libraries keep allocations to the end
                         " LSAN_OPTIONS=suppressions=" PRAIRIE_CONTENT_DIR
                         "/../cmake/window_lsan.supp:print_suppressions=0",
-                    "/usr/bin/xvfb-run -a -s \"-screen 0 1280x720x24\"", "--windowed " + base});
+                    "sh " PRAIRIE_CONTENT_DIR "/../cmake/virtual_display.sh",
+                    "--windowed " + base});
   }
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
     GameRun r = run_game(w.args, w.prefix, w.wrapper);
-    // Virtual displays started at the same moment by other tests can take the same number.
-    for (int again = 0; again < 3 && r.err.find("Xvfb failed to start") != std::string::npos;
-         ++again)
-      r = run_game(w.args, w.prefix, w.wrapper);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("scene load of 1 \"Menu\" failed: scenes/menu.json"), std::string::npos)
         << r.err;
