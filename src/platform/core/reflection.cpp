@@ -200,13 +200,14 @@ void print_types(std::ostream& out) {
     // Members of unregistered bases are listed with the type; a registered base has its own.
     const TypeInfo* b = t->base;
     while (b && b->file.empty()) b = b->base;
-    // Files from the source tree's top: src/..., tests/...
+    // Files from the source tree's top (src/..., tests/...): where this file's own path ends
+    // in src/platform/core/reflection.cpp, whatever folders the checkout lies in.
+    static const std::string_view kTop = [] {
+      std::string_view self = __FILE__, tail = "src/platform/core/reflection.cpp";
+      return self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view{};
+    }();
     std::string_view file = t->file;
-    for (std::string_view top : {"/src/", "/tests/"})
-      if (auto at = file.rfind(top); at != std::string_view::npos) {
-        file.remove_prefix(at + 1);
-        break;
-      }
+    if (file.starts_with(kTop)) file.remove_prefix(kTop.size());
     out << t->name << " (" << kKinds[t->kind] << (b ? ", from " + b->name : "") << "; " << file
         << ")\n";
     for (const TypeInfo* m = t; m != b; m = m->base) members(*m);
