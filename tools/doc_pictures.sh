@@ -36,7 +36,7 @@ take() {
   local args=(--data-dir "$work/$name/data" --content content --resolution 1280x720 --windowed)
   [[ -n $script ]] && args+=(--script "$script")
   if ! XDG_CONFIG_HOME="$work/$name/config" LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy \
-    xvfb-run -a -s "-screen 0 1280x720x24" "$exe" "${args[@]}" \
+    sh cmake/virtual_display.sh "$exe" "${args[@]}" \
     --screenshot-after "$seconds" "docs/$name.png" >"$work/$name.log" 2>&1; then
     cat "$work/$name.log" >&2
     echo "doc_pictures.sh: docs/$name.png: the client failed" >&2
