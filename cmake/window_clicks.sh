@@ -23,6 +23,9 @@ fi
 clicked=0
 while kill -0 "$pid" 2>/dev/null; do
   lines=$(grep -c '] locate ' "$out")
+  # The clicks of the controls located since the last look reach the game together, in one
+  # frame, as on a machine too busy to draw between them: the game must take them in order.
+  [ "$clicked" -lt "$lines" ] && kill -STOP "$pid"
   while [ "$clicked" -lt "$lines" ]; do
     clicked=$((clicked + 1))
     line=$(grep '] locate ' "$out" | sed -n "${clicked}p")
@@ -31,6 +34,7 @@ while kill -0 "$pid" 2>/dev/null; do
     echo "window_clicks: clicking at $x $y for:$line"
     "$XDOTOOL" mousemove --window "$win" "$x" "$y" click 1
   done
+  kill -CONT "$pid" 2>/dev/null
   sleep 0.1
 done
 wait "$pid"

@@ -275,7 +275,11 @@ void Client::handle_events(Engine& e, bool interactive) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
   e.device().set_screen_size(w, h);  // world touches cast their ray through this screen
-  while (SDL_PollEvent(&ev)) {
+  // A click in the world acts at the next step, a click on a control while this frame is drawn:
+  // what follows a click in the world waits for the next frame, so two quick clicks (a target,
+  // then Fire) act in the order they were made.
+  bool world_clicked = false;
+  while (!world_clicked && SDL_PollEvent(&ev)) {
     ImGui_ImplSDL2_ProcessEvent(&ev);
     switch (ev.type) {
       case SDL_QUIT:
@@ -313,6 +317,7 @@ void Client::handle_events(Engine& e, bool interactive) {
         } else if (!pointer_.down && world_pointer_down_) {
           world_pointer_down_ = false;
           e.input().queue_pointer({pointer_.pos.x, static_cast<float>(h) - pointer_.pos.y}, false);
+          world_clicked = true;
         }
         break;
       case SDL_MOUSEWHEEL:
