@@ -14,5 +14,7 @@ inline constexpr char Shop100coins[] = "Shop100coins";
 inline constexpr char Shop200coins[] = "Shop200coins";
 inline constexpr char Setprofile[] = "Setprofile";
 inline constexpr char unlockshopreward[] = "unlockshopreward";
+// The hats' ad is asked for under this name, which no row grants: watching it pays nothing.
+inline constexpr char Unlockhats[] = "Unlockhats";
 
 }  // namespace prairie::rewards
