@@ -35,6 +35,15 @@ int stored_level() {
   return progress().get_int(keys::LevelNumber);
 }
 
+void raise_stored(std::string_view key, int by) {
+  progress().set_int(key, progress().get_int(key) + by);
+}
+
+void raise_stored_level() {
+  raise_stored(keys::LevelNumber, 1);
+  debug_log("LevelNumber..." + std::to_string(stored_level()));
+}
+
 void LevelManager::bind(ClassBuilder<LevelManager>& b) {
   b.field("Cutscenesnew", &LevelManager::Cutscenesnew)
       .field("cutsceneno", &LevelManager::cutsceneno)
@@ -272,9 +281,8 @@ void LevelManager::place_rider_at_zone_poses(int level) {
     }
 }
 
-void LevelManager::run_level_event(std::string_view op) {
-  const TypeInfo* t = type();
-  if (t && t->find_op(op)) call_op(*this, op);
+void LevelManager::activate_zone(int level) {
+  if (GameObject* z = zone(level)) z->set_active(true);
 }
 
 // ---- creation and start
@@ -335,12 +343,12 @@ void LevelManager::LevelInitialize() {
   call_later(&LevelManager::TurnOffStartImg, 2);
 
   ProgressStore& store = progress();
-  if (store.get_int(keys::LevelNumber) != 15) {
+  if (!level_row(store.get_int(keys::LevelNumber)).skips_intro) {
     set_active(TutorialHand, store.get_int(keys::tutorial) == 0);
     if (!store.has(keys::LevelNumber)) store.set_int(keys::LevelNumber, 0);
     LevelNumber = stored_level();
-    if (LevelNumber == 0) call_later(&LevelManager::TurnOnMsg1, 2);
-    run_level_event("CheckGirlCutScene");
+    if (level_row(LevelNumber).start_message) call_later(&LevelManager::TurnOnMsg1, 2);
+    CheckGirlCutScene();
   }
 
   // The horse wears the look of the horse chosen in the menu.
@@ -371,8 +379,7 @@ void LevelManager::LevelInitialize() {
   set_route_to(level_1_zone.get());
   UpdateMinimapRendererForCurrentLevel();
 
-  int level = stored_level();
-  if (level >= 7 && level <= 9) {
+  if (level_row(stored_level()).ward_cutscene >= 0) {
     cutscenePlayIndex = 0;
     startcutscene7thOn();
   }
@@ -380,40 +387,9 @@ void LevelManager::LevelInitialize() {
 
 void LevelManager::UpdateMinimapRendererForCurrentLevel() {
   int level = stored_level();
-  switch (level) {
-    case 1:
-      TurnOnMsg2();
-      return;
-    case 2:
-      LevelReward();
-      interstitial_if_available();
-      set_active(LevelCompletePanel, true);
-      ActivateEnemies();
-      return;
-    case 3:
-      LevelReward();
-      interstitial_if_available();
-      set_active(LevelCompletePanel, true);
-      set_route_to(zone_child(3, 0));
-      run_level_event("Level4cutsceneEndMiniMap");
-      return;
-    case 5:
-      set_route_to(zone_child(5, 0));
-      if (GameObject* c = zone_child(level, 1)) c->set_active(true);
-      return;
-    case 6:
-      if (GameObject* c = zone_child(6, 1)) set_route_to(c->child(0));
-      if (GameObject* c = zone_child(level, 1)) c->set_active(true);
-      return;
-    case 7:
-      set_route_to(zone_child(7, 2));
-      return;
-    case 8:
-    case 9:
-      set_route_to(zone_child(level, 0));
-      return;
-    default:
-      break;
+  if (StoryLevel::Step route = level_row(level).fresh_route) {
+    route(*this, level);
+    return;
   }
   GameObject* z = zone(level);
   if (!z || z->child_count() == 0) return;
@@ -448,73 +424,10 @@ void LevelManager::NextLevel() {
   ProgressStore& store = progress();
   int stage = store.get_int(keys::LevelRestart);
   int level = stored_level();
-  auto activate_zone = [this](int l) {
-    if (GameObject* z = zone(l)) z->set_active(true);
-  };
-  if (stage == 1) {
-    if (level == 1) {
-      TurnOffMsg2();
-      activate_zone(1);
-    }
-  } else if (stage == 2) {
-    if (level == 2) {
-      TurnOffMsg3();
-      activate_zone(2);
-    }
-  } else {
-    switch (level) {
-      case 3:
-        level4okbtn();
-        break;
-      case 4:
-        level4Completeokbtn();
-        break;
-      case 5:
-        levle5completedokbtn();
-        break;
-      case 6:
-        levle6completedokbtn();
-        activate_zone(6);
-        break;
-      case 7:
-        activate_zone(7);
-        levle7completedokbtn();
-        break;
-      case 8:
-        activate_zone(8);
-        levle8completedokbtn();
-        break;
-      case 9:
-        activate_zone(9);
-        levle9completedokbtn();
-        break;
-      case 10:
-        activate_zone(10);
-        start_sequence(&LevelManager::PlayCutscene);
-        break;
-      case 11:
-      case 13:
-      case 14:
-      case 15:
-      case 16: {
-        set_active(LevelCompletePanel, false);
-        if (GameObject* prev = zone(level - 1)) prev->set_active(false);
-        activate_zone(level);
-        place_rider_at_zone_poses(level);
-        if (GameObject* c = zone_child(level, 1)) set_route_to(c->child(0));
-        break;
-      }
-      case 12:
-        start_sequence(&LevelManager::PlayCutscene);
-        set_active(LevelCompletePanel, false);
-        break;
-      case 17:
-        OnRaceLevel();
-        break;
-      default:
-        break;
-    }
-  }
+  // Stage counters 1 and 2 set up only the level whose row names them.
+  const StoryLevel& row = level_row(level);
+  bool early_stage = stage == 1 || stage == 2;
+  if (row.stage_setup && row.stage == (early_stage ? stage : 0)) row.stage_setup(*this, level);
   set_active(LevelCompletePanel, false);
   call_later(&LevelManager::ActivateObjectivePanel, 0.5f);
   // The start overlay goes as after a fresh set-up; left up, it would cover every level played

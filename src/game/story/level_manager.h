@@ -4,15 +4,20 @@
 // target, spawns its enemies, plays its cutscenes and timed messages, pays won levels and
 // drives the panels that leave the scene.
 //
-// The operations are split by topic: level_manager.cpp (state, start-up, set-ups, spawning,
-// minimap), level_manager_cutscenes.cpp (cutscene routines, fades, message panels and
-// AttackCutSceneScript) and level_manager_rewards.cpp (payment, pause, failure, scene exits).
+// What one level does differently is in its row of the level table (story_levels.h and .cpp);
+// the operations read the row of the level being played. The operations are split by topic:
+// level_manager.cpp (state, start-up, set-ups, spawning, minimap), level_manager_cutscenes.cpp
+// (cutscene routines, fades, message panels and AttackCutSceneScript),
+// level_manager_events.cpp (the scripted moments of single levels), level_manager_kills.cpp
+// (what an enemy's death means) and level_manager_rewards.cpp (payment, pause, failure, scene
+// exits).
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/common/kill_rules.h"
 #include "game/services/interstitial.h"
+#include "game/story/story_levels.h"
 #include "platform/core/asset.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/scene_event.h"
@@ -315,9 +320,13 @@ class LevelManager : public Behaviour {
   };
   Kills kills_{*this};
 
-  // Runs an operation of a later story behaviour (the per-level events) when the binding
-  // table lists it; until it does, the step is skipped.
-  void run_level_event(std::string_view op);
+  // ---- the level table (story_levels.cpp); its rows use the helpers above
+  static const StoryLevel& level_row(int level);
+  void activate_zone(int level);
+  // The common end of a zone cutscene: the level's enemies are spawned and routed to.
+  void spawn_after_cutscene(int level);
+  // Element `level` of Newlevlecutscene (none, logged, when there is no such element).
+  GameObject* level_cutscene_object(int level) const;
 };
 
 // On the cutscene object of the attack: when it plays, the player and horse are moved to the
@@ -337,5 +346,11 @@ class AttackCutSceneScript : public Behaviour {
 
 // The stored story level (absent reads as 0).
 int stored_level();
+void raise_stored(std::string_view key, int by);
+// The level-number raise of a won level, with its log line.
+void raise_stored_level();
+inline void set_object_active(GameObject* g, bool on) {
+  if (g) g->set_active(on);
+}
 
 }  // namespace prairie

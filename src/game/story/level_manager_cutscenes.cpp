@@ -39,10 +39,11 @@ CutscenePlayer* cutscene_at(const std::vector<Handle<CutscenePlayer>>& list, siz
   }
   return list[i].get();
 }
-void set_object_active(GameObject* g, bool on) {
-  if (g) g->set_active(on);
-}
 }  // namespace
+
+GameObject* LevelManager::level_cutscene_object(int level) const {
+  return element(Newlevlecutscene, level, "Newlevlecutscene");
+}
 
 void LevelManager::playerOnoff(bool v) {
   set_active(Player, v);
@@ -70,15 +71,12 @@ void LevelManager::cutscenedelay() {
 
 Task LevelManager::cutsceneon() {
   set_active(canvas2, false);
-  if (stored_level() == 0) co_await wait(2);
-  if (stored_level() == 4) co_await wait(2);
-  if (stored_level() == 5) {
-    Unequiped();
-    co_await wait(0.8f);
-  }
+  const StoryLevel& row = level_row(stored_level());
+  if (row.unequip_before_cutscene) Unequiped();
+  if (row.cutscene_wait > 0) co_await wait(row.cutscene_wait);
   playerOnoff(false);
   set_active(Camera, false);
-  GameObject* cutscene = element(Newlevlecutscene, stored_level(), "Newlevlecutscene");
+  GameObject* cutscene = level_cutscene_object(stored_level());
   set_object_active(cutscene, true);
   currentCutSceneDuration = cutscene_length(cutscene);
   co_await wait(currentCutSceneDuration);
@@ -87,37 +85,19 @@ Task LevelManager::cutsceneon() {
 
 void LevelManager::OnEndCutscene() {
   int level = stored_level();
-  GameObject* cutscene = element(Newlevlecutscene, level, "Newlevlecutscene");
-  switch (level) {
-    case 4:
-      if (GameObject* c = zone_child(level, 1)) c->set_active(true);
-      set_object_active(cutscene, false);
-      break;
-    case 5:
-      set_object_active(cutscene, false);
-      set_active(Girl, false);
-      if (GameObject* girl = Girl.get())
-        if (MinimapHighlighter* h = LevelEnimRenderer.get())
-          h->remove_item(girl->get_component_in_children<prairie::MinimapItem>(true));
-      run_level_event("sixthcomlete");
-      break;
-    case 6:
-      set_object_active(cutscene, false);
-      run_level_event("seventhcomplete");
-      break;
-    default:
-      ActivateEnemies();
-      set_object_active(cutscene, false);
-      set_active(mobileInputs, true);
-      if (level == 1) {
-        set_object_active(zone_child(level, 0), true);
-        set_object_active(zone_child(level, 1), true);
-      }
-      break;
-  }
+  if (StoryLevel::Step end = level_row(level).cutscene_end)
+    end(*this, level);
+  else
+    spawn_after_cutscene(level);
   set_active(Camera, true);
   playerOnoff(true);
   set_active(canvas2, true);
+  set_active(mobileInputs, true);
+}
+
+void LevelManager::spawn_after_cutscene(int level) {
+  ActivateEnemies();
+  set_object_active(level_cutscene_object(level), false);
   set_active(mobileInputs, true);
 }
 
@@ -139,7 +119,7 @@ Task LevelManager::TurnOnCutScene() {
   set_active(canvas2, false);
   call_later(&LevelManager::TurnOffWithWait, 0.5f);
   set_active(Camera, false);
-  GameObject* cutscene = element(Newlevlecutscene, LevelNumber, "Newlevlecutscene");
+  GameObject* cutscene = level_cutscene_object(LevelNumber);
   set_object_active(cutscene, true);
   currentCutSceneDuration = cutscene_length(cutscene);
   co_await wait(currentCutSceneDuration);
@@ -153,14 +133,8 @@ void LevelManager::TurnOffWithWait() {
 }
 
 void LevelManager::TurnOfCutScene() {
-  if (LevelNumber == 2) {
-    set_active(hosrseloadingscreen, true);
-    call_later(&LevelManager::lodingoff, 3);
-    interstitial_if_available();
-    Analytics::get().log_event("Level_8_completed");
-    progress().set_int(keys::LevelRestart, progress().get_int(keys::LevelRestart) + 1);
-  }
-  set_object_active(element(Newlevlecutscene, LevelNumber, "Newlevlecutscene"), false);
+  if (StoryLevel::Step pay = level_row(LevelNumber).after_kart_cutscene) pay(*this, LevelNumber);
+  set_object_active(level_cutscene_object(LevelNumber), false);
   if (GameObject* p = Player.get()) p->set_position(kAfterLevel1CutscenePosition);
   set_active(canvas1, true);
   set_active(canvas2, true);
@@ -230,15 +204,12 @@ void LevelManager::startcutscene7thOn() {
 }
 
 Task LevelManager::level7thonWardCutscene() {
-  int level = stored_level();
-  if (level == 7 || level == 8) co_await wait(2);
-  if (stored_level() == 9) co_await wait(2);
+  if (level_row(stored_level()).ward_cutscene >= 0) co_await wait(2);
   set_active(canvas2, false);
   playerOnoff(false);
   set_active(Camera, false);
-  level = stored_level();
-  int element_index = level == 7 ? 0 : level == 8 ? 2 : level == 9 ? 4 : -1;
-  if (element_index >= 0) {
+  // Read again after the wait.
+  if (int element_index = level_row(stored_level()).ward_cutscene; element_index >= 0) {
     GameObject* cutscene = element(Cutscenesnew, element_index, "Cutscenesnew");
     set_object_active(cutscene, true);
     currentCutSceneDuration = cutscene_length(cutscene);
@@ -249,22 +220,18 @@ Task LevelManager::level7thonWardCutscene() {
 
 void LevelManager::level7thonEndCutscene() {
   int level = stored_level();
-  if (level == 7) {
-    set_object_active(element(Cutscenesnew, 0, "Cutscenesnew"), false);
-    set_object_active(zone_child(7, 1), true);
-    set_active(mobileInputs, true);
-  } else if (level == 8) {
-    set_object_active(element(Cutscenesnew, 2, "Cutscenesnew"), false);
-    set_object_active(zone_child(8, 1), true);
-    set_active(mobileInputs, true);
-  } else if (level == 9) {
-    set_object_active(element(Cutscenesnew, 4, "Cutscenesnew"), false);
-    set_object_active(zone_child(9, 1), true);
+  const StoryLevel& row = level_row(level);
+  if (row.ward_cutscene >= 0) {
+    set_object_active(element(Cutscenesnew, row.ward_cutscene, "Cutscenesnew"), false);
+    set_object_active(zone_child(level, 1), true);
+    if (row.ward_end_gives_controls) set_active(mobileInputs, true);
   }
   set_active(Camera, true);
   playerOnoff(true);
   set_active(canvas2, true);
 
+  // The ends of the routine are counted over the levels: the second pays level 7, the fourth
+  // level 8.
   auto pay = [this](const char* event) {
     StoreTransaction txn(progress());  // the reward and the raise land together
     LevelReward();
@@ -280,8 +247,9 @@ void LevelManager::level7thonEndCutscene() {
   } else if (cutsceneno == 1) {
     pay("Level_12_completed");
   }
-  if (stored_level() == 7) {
-    set_object_active(zone_child(8, 1), true);
+  level = stored_level();
+  if (level_row(level).ward_end_opens_next) {
+    set_object_active(zone_child(level + 1, 1), true);
     set_active(mobileInputs, true);
   }
   if (cutsceneno == 3)
@@ -303,16 +271,17 @@ void LevelManager::PlayFinishCutscene() {
 
 Task LevelManager::PlayCutscene() {
   int level = stored_level();
-  if (level < 10 || level > 12) co_return;
+  const StoryLevel& row = level_row(level);
+  if (row.level_cutscene < 0) co_return;
   playerOnoff(false);
-  if (level == 12) set_active(LevelCompletePanel, false);
-  CutscenePlayer* cutscene = cutscene_at(LevelsCutscenes, level == 10 ? 0 : 3);
+  if (row.level_cutscene_hides_complete) set_active(LevelCompletePanel, false);
+  CutscenePlayer* cutscene = cutscene_at(LevelsCutscenes, static_cast<size_t>(row.level_cutscene));
   if (cutscene) {
     cutscene->game_object().set_active(true);
     co_await wait_real(static_cast<float>(cutscene->length()));
     cutscene->game_object().set_active(false);
   }
-  if (level == 10) set_active(ObjectivePanel, false);
+  if (row.level_cutscene_hides_objective) set_active(ObjectivePanel, false);
   playerOnoff(true);
   set_object_active(zone(level - 1), false);
   set_object_active(zone(level), true);
@@ -321,9 +290,10 @@ Task LevelManager::PlayCutscene() {
 }
 
 Task LevelManager::FinishCutscene() {
-  if (stored_level() != 12) co_return;
+  const StoryLevel& row = level_row(stored_level());
+  if (row.final_cutscene < 0) co_return;
   playerOnoff(false);
-  CutscenePlayer* cutscene = cutscene_at(LevelsCutscenes, 4);
+  CutscenePlayer* cutscene = cutscene_at(LevelsCutscenes, static_cast<size_t>(row.final_cutscene));
   if (cutscene) {
     cutscene->game_object().set_active(true);
     co_await wait_real(static_cast<float>(cutscene->length()));
@@ -336,7 +306,7 @@ Task LevelManager::FinishCutscene() {
   playerOnoff(true);
   progress().set_int(keys::LevelNumber, stored_level() + 1);
   keys::land_step(txn, "the final story level");
-  Analytics::get().log_event("Level_17_completed");
+  Analytics::get().log_event(row.event);
 }
 
 // ---- the fade after a cutscene

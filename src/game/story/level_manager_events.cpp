@@ -16,9 +16,6 @@ namespace {
 prairie::MinimapItem* item_of(GameObject* g) {
   return g ? g->get_component_in_children<prairie::MinimapItem>(true) : nullptr;
 }
-void add_to_stored(std::string_view key, int by) {
-  progress().set_int(key, progress().get_int(key) + by);
-}
 }  // namespace
 
 void LevelManager::bind_events(ClassBuilder<LevelManager>& b) {
@@ -120,7 +117,7 @@ void LevelManager::WoodenBridge() {
 // ---- the kart, the girl and the buggy
 
 void LevelManager::CheckGirlCutScene() {
-  if (LevelNumber != 2) return;
+  if (!level_row(LevelNumber).kart_and_girl) return;
   set_active(Girl, false);
   set_active(KartExplosive, true);
   highlight(item_of(KartExplosive.get()), false);
@@ -161,7 +158,7 @@ Task LevelManager::infomeegbuggyhasbeenParked() {
 void LevelManager::lodingscreenlevel3() {
   StoreTransaction txn(progress());  // the raise, its reward and the stage land together
   set_active(hosrseloadingscreen, false);
-  add_to_stored(keys::LevelNumber, 2);
+  raise_stored(keys::LevelNumber, 2);
   TurnOnMsg4();
   keys::land_step(txn, "the story level won by parking");
 }
@@ -170,7 +167,7 @@ void LevelManager::TurnOnMsg4() {
   LevelReward();
   interstitial_if_available();
   Analytics::get().log_event("Level_9_completed");
-  add_to_stored(keys::LevelRestart, 2);
+  raise_stored(keys::LevelRestart, 2);
   debug_log("LevelRestart....." + std::to_string(progress().get_int(keys::LevelRestart)));
   set_active(LevelCompletePanel, true);
   if (MinimapHighlighter* h = LevelEnimRenderer.get())
@@ -218,8 +215,8 @@ void LevelManager::loadingscreenlevl6() {
   StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
   Analytics::get().log_event("Level_10_completed");
-  add_to_stored(keys::LevelNumber, 1);
-  add_to_stored(keys::LevelRestart, 1);
+  raise_stored(keys::LevelNumber, 1);
+  raise_stored(keys::LevelRestart, 1);
   keys::land_step(txn, "the story level won at the loading screen");
   set_active(ShopPanel, true);
   set_active(LevelCompletePanel, true);
@@ -240,8 +237,8 @@ void LevelManager::loadingscreenlevl7() {
   StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
   Analytics::get().log_event("Level_11_completed");
-  add_to_stored(keys::LevelNumber, 1);
-  add_to_stored(keys::LevelRestart, 1);
+  raise_stored(keys::LevelNumber, 1);
+  raise_stored(keys::LevelRestart, 1);
   keys::land_step(txn, "the story level won at the loading screen");
   debug_log("LevelRestart....." + std::to_string(progress().get_int(keys::LevelRestart)));
   interstitial_if_available();
@@ -282,7 +279,7 @@ Task LevelManager::delay(Handle<GameObject> panel) {
 }
 
 void LevelManager::OnhorseSprintBtn() {
-  if (stored_level() == 17) set_active(HorseSprintBtn, true);
+  if (level_row(stored_level()).horse_race) set_active(HorseSprintBtn, true);
 }
 
 void LevelManager::btnoffracinglevel() {
