@@ -105,13 +105,13 @@ void BearDamaged::bind(ClassBuilder<BearDamaged>& b) {
   b.base<Damageable>()
       .field("Health", &BearDamaged::Health)
       .field("anim", &BearDamaged::anim)
-      .field("headtrigre", &BearDamaged::headtrigre)
+      .field("headtrigre", &BearDamaged::headtrigger)
       .field("rightpaw", &BearDamaged::rightpaw)
       .field("Leftpaw", &BearDamaged::Leftpaw)
       .field("filler", &BearDamaged::filler)
-      .op("takedamge", &BearDamaged::takedamge)
-      .op("headtrigreon", &BearDamaged::headtrigreon)
-      .op("headtrigredfinish", &BearDamaged::headtrigredfinish)
+      .op("takedamge", &BearDamaged::takedamage)
+      .op("headtrigreon", &BearDamaged::headtriggeron)
+      .op("headtrigredfinish", &BearDamaged::headtriggerfinish)
       .op("rightPawstart", &BearDamaged::rightPawstart)
       .op("rightpawfinish", &BearDamaged::rightpawfinish)
       .op("leftPawstart", &BearDamaged::leftPawstart)
@@ -132,7 +132,7 @@ void BearDamaged::set_volume(const Handle<GameObject>& volume, bool on) {
 
 void BearDamaged::start() {
   if (!anim.get()) anim = Handle<Animator>(game_object().get_component<Animator>());
-  set_volume(headtrigre, false);
+  set_volume(headtrigger, false);
   set_volume(rightpaw, false);
   set_volume(Leftpaw, false);
 }
@@ -141,7 +141,7 @@ void BearDamaged::take_projectile_hit() {
   try {
     Projectile* p = Projectile::live_instance();
     if (p && p->ishitanimal) {
-      takedamge(kProjectileDamage);
+      takedamage(kProjectileDamage);
       p->ishitanimal = false;
     }
   } catch (const std::exception&) {
@@ -149,7 +149,7 @@ void BearDamaged::take_projectile_hit() {
   }
 }
 
-void BearDamaged::takedamge(int damage) {
+void BearDamaged::takedamage(int damage) {
   if (dead_) return;
   Health -= static_cast<float>(damage);
   if (Image* f = filler.get()) f->fill_amount = std::clamp(Health / 100.0f, 0.0f, 1.0f);
@@ -202,14 +202,14 @@ void BearDamaged::deathdelay() {
   game_object().set_active(false);
 }
 
-// ---- Damagedformplayer ----------------------------------------------------------------------
+// ---- DamagedFromPlayer ----------------------------------------------------------------------
 
-void Damagedformplayer::bind(ClassBuilder<Damagedformplayer>&) {}
-PRAIRIE_TYPE(Damagedformplayer)
+void DamagedFromPlayer::bind(ClassBuilder<DamagedFromPlayer>&) {}
+PRAIRIE_TYPE_NAMED(DamagedFromPlayer, "Damagedformplayer")
 
-void Damagedformplayer::on_trigger_enter(Collider& other) {
+void DamagedFromPlayer::on_trigger_enter(Collider& other) {
   if (GameObject* o = other.owner())
-    if (auto* bear = o->get_component<BearDamaged>()) bear->takedamge(kContactDamage);
+    if (auto* bear = o->get_component<BearDamaged>()) bear->takedamage(kContactDamage);
 }
 
 // ---- WanderNPC ------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // The bear and the wildlife: BasicAI walks the bear (wander, chase, attack by distance),
 // BearDamaged gives it health, hit and death reactions and its attack hit volumes, and its
-// death completes the story level it belongs to. Damagedformplayer hurts the bear on contact;
+// death completes the story level it belongs to. DamagedFromPlayer hurts the bear on contact;
 // WanderNPC walks animals to a new spot every few seconds, and AnimalGait lets their clips
 // follow the walk.
 #include <optional>
@@ -42,7 +42,7 @@ class BearDamaged : public Damageable {
  public:
   float Health = 100;
   Handle<Animator> anim;
-  Handle<GameObject> headtrigre, rightpaw, Leftpaw;
+  Handle<GameObject> headtrigger, rightpaw, Leftpaw;
   Handle<Image> filler;
   static constexpr int kProjectileDamage = 50;
   static constexpr float kLoadingAfter = 3, kLoadingFor = 2.5f, kGoneAfter = 10;
@@ -55,12 +55,12 @@ class BearDamaged : public Damageable {
   void late_update() override { take_projectile_hit(); }
 
   // Damage after death is ignored, so the death steps run once.
-  void takedamge(int damage);
+  void takedamage(int damage);
   bool is_dead() const { return dead_; }
   bool is_alive() const override { return !dead_; }
 
-  void headtrigreon() { set_volume(headtrigre, true); }
-  void headtrigredfinish() { set_volume(headtrigre, false); }
+  void headtriggeron() { set_volume(headtrigger, true); }
+  void headtriggerfinish() { set_volume(headtrigger, false); }
   void rightPawstart() { set_volume(rightpaw, true); }
   void rightpawfinish() { set_volume(rightpaw, false); }
   void leftPawstart() { set_volume(Leftpaw, true); }
@@ -80,10 +80,10 @@ class BearDamaged : public Damageable {
 };
 
 // A trigger volume on the player's side: a bear walking into it takes 20.
-class Damagedformplayer : public Behaviour {
+class DamagedFromPlayer : public Behaviour {
  public:
   static constexpr int kContactDamage = 20;
-  static void bind(ClassBuilder<Damagedformplayer>& b);
+  static void bind(ClassBuilder<DamagedFromPlayer>& b);
   void on_trigger_enter(Collider& other) override;
 };
 

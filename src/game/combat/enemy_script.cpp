@@ -12,8 +12,8 @@ void EnemyScript::bind(ClassBuilder<EnemyScript>& b) {
       .op("loadingscreen", &EnemyScript::loadingscreen)
       .op("ShowCutScene", &EnemyScript::ShowCutScene)
       .op("showLevel3StartMsg", &EnemyScript::showLevel3StartMsg)
-      .op("DissappearEnemies", &EnemyScript::DissappearEnemies)
-      .op("delaydestory", &EnemyScript::delaydestory);
+      .op("DissappearEnemies", &EnemyScript::DisappearEnemies)
+      .op("delaydestory", &EnemyScript::delaydestroy);
 }
 PRAIRIE_TYPE(EnemyScript)
 
@@ -31,7 +31,7 @@ void EnemyScript::EnemyDied() {
   died_ = true;
   if (Collider* c = collider.get()) c->set_enabled(false);
   engine().device().vibrate();
-  call_later(&EnemyScript::DissappearEnemies, kHideAfter);
+  call_later(&EnemyScript::DisappearEnemies, kHideAfter);
   ruled_by_ = kill_rules::enemy_died(*this);
 }
 
@@ -84,13 +84,13 @@ void EnemyScript::showLevel3StartMsg() {
   run_step(EnemyStep::ShowLevel3StartMsg);
 }
 
-void EnemyScript::DissappearEnemies() {
+void EnemyScript::DisappearEnemies() {
   GameObject& me = game_object();
   me.set_parent(nullptr);
   me.set_active(false);
 }
 
-void EnemyScript::delaydestory() {
+void EnemyScript::delaydestroy() {
   engine().destroy(&game_object());
 }
 

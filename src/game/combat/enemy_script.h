@@ -30,8 +30,8 @@ class EnemyScript : public Behaviour, public RuledEnemy {
   void loadingscreen();
   void ShowCutScene();
   void showLevel3StartMsg();
-  void DissappearEnemies();
-  void delaydestory();
+  void DisappearEnemies();
+  void delaydestroy();
   void run_step(EnemyStep step);
 
   bool died_ = false;

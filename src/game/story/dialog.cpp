@@ -105,19 +105,19 @@ Task CutSceneText::TypingDialog() {
 
 // ---- self-hiding messages
 
-void TurnOfMessages::bind(ClassBuilder<TurnOfMessages>& b) {
-  b.op("TurnOfMessage", &TurnOfMessages::TurnOfMessage);
+void TurnOffMessages::bind(ClassBuilder<TurnOffMessages>& b) {
+  b.op("TurnOfMessage", &TurnOffMessages::TurnOffMessage);
 }
-PRAIRIE_TYPE(TurnOfMessages)
+PRAIRIE_TYPE_NAMED(TurnOffMessages, "TurnOfMessages")
 
-void TurnOfMessages::on_enable() {
+void TurnOffMessages::on_enable() {
   // A message hidden early and shown again gets its full time: the earlier activation's call
   // would otherwise hide the new one before its 6 s are up.
-  cancel_call(&TurnOfMessages::TurnOfMessage);
-  call_later(&TurnOfMessages::TurnOfMessage, kShownFor);
+  cancel_call(&TurnOffMessages::TurnOffMessage);
+  call_later(&TurnOffMessages::TurnOffMessage, kShownFor);
 }
 
-void TurnOfMessages::TurnOfMessage() {
+void TurnOffMessages::TurnOffMessage() {
   game_object().set_active(false);
 }
 

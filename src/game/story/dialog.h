@@ -70,12 +70,12 @@ class CutSceneText : public Behaviour {
 };
 
 // A message that hides its own object 6 s after each time it is shown.
-class TurnOfMessages : public Behaviour {
+class TurnOffMessages : public Behaviour {
  public:
   static constexpr float kShownFor = 6;
-  static void bind(ClassBuilder<TurnOfMessages>& b);
+  static void bind(ClassBuilder<TurnOffMessages>& b);
   void on_enable() override;
-  void TurnOfMessage();
+  void TurnOffMessage();
 };
 
 }  // namespace prairie

@@ -8,8 +8,8 @@
 
 namespace prairie {
 
-void FinishTrigre::bind(ClassBuilder<FinishTrigre>&) {}
-PRAIRIE_TYPE(FinishTrigre)
+void FinishTrigger::bind(ClassBuilder<FinishTrigger>&) {}
+PRAIRIE_TYPE_NAMED(FinishTrigger, "FinishTrigre")
 
 namespace {
 // The racer a collider belongs to: the nearest object up its parents tagged as one.
@@ -20,7 +20,7 @@ GameObject* racer_of(Collider& c) {
 }
 }  // namespace
 
-void FinishTrigre::on_trigger_enter(Collider& other) {
+void FinishTrigger::on_trigger_enter(Collider& other) {
   LevelManager* lm = LevelManager::Instance.get();
   if (!lm) return;
   GameObject* racer = racer_of(other);

@@ -9,9 +9,9 @@ namespace prairie {
 
 class Collider;
 
-class FinishTrigre : public Behaviour {
+class FinishTrigger : public Behaviour {
  public:
-  static void bind(ClassBuilder<FinishTrigre>& b);
+  static void bind(ClassBuilder<FinishTrigger>& b);
   void on_trigger_enter(Collider& other) override;
 
  private:

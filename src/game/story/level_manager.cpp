@@ -51,8 +51,8 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
       .field("LevelZone", &LevelManager::LevelZone)
       .field("currentLevelEnemies", &LevelManager::currentLevelEnemies)
       .field("isLevelStarted", &LevelManager::isLevelStarted)
-      .field("LevelEnimParent", &LevelManager::LevelEnimParent)
-      .field("LevelEnimRenderer", &LevelManager::LevelEnimRenderer)
+      .field("LevelEnimParent", &LevelManager::LevelEnemyParent)
+      .field("LevelEnimRenderer", &LevelManager::LevelEnemyRenderer)
       .field("MinimapItem", &LevelManager::MinimapItem)
       .field("Girl", &LevelManager::Girl)
       .field("KartExplosive", &LevelManager::KartExplosive)
@@ -79,44 +79,44 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
       .field("level_1_zone", &LevelManager::level_1_zone)
       .field("TutorialHand", &LevelManager::TutorialHand)
       .field("buggyhasbeenParkedinfo", &LevelManager::buggyhasbeenParkedinfo)
-      .field("bearleve4objective", &LevelManager::bearleve4objective)
+      .field("bearleve4objective", &LevelManager::bearLevel4Objective)
       .field("bearCutscene", &LevelManager::bearCutscene)
-      .field("Newlevlecutscene", &LevelManager::Newlevlecutscene)
+      .field("Newlevlecutscene", &LevelManager::NewLevelCutscene)
       .field("Leftdoor", &LevelManager::Leftdoor)
       .field("Rightdoor", &LevelManager::Rightdoor)
       .field("buggypos", &LevelManager::buggypos)
-      .field("parkedbuggLocation", &LevelManager::parkedbuggLocation)
-      .field("infobuggyparkedpannel", &LevelManager::infobuggyparkedpannel)
+      .field("parkedbuggLocation", &LevelManager::parkedBuggyLocation)
+      .field("infobuggyparkedpannel", &LevelManager::infoBuggyParkedPanel)
       .field("Level8Zone", &LevelManager::Level8Zone)
       .field("Level9Zone", &LevelManager::Level9Zone)
       .field("Level10Zone", &LevelManager::Level10Zone)
       .field("bear", &LevelManager::bear)
       .field("bearzone", &LevelManager::bearzone)
       .field("level11Failed", &LevelManager::level11Failed)
-      .field("destinaitontranfrom", &LevelManager::destinaitontranfrom)
+      .field("destinaitontranfrom", &LevelManager::destinationTransform)
       .field("playerjump", &LevelManager::playerjump)
       .field("playersprint", &LevelManager::playersprint)
       .field("Horsejump", &LevelManager::Horsejump)
       .field("Horsesprint", &LevelManager::Horsesprint)
-      .field("hosrseloadingscreen", &LevelManager::hosrseloadingscreen)
+      .field("hosrseloadingscreen", &LevelManager::horseLoadingScreen)
       .field("brownhorse", &LevelManager::brownhorse)
-      .field("mountraaa", &LevelManager::mountraaa)
-      .field("RateUsPannel", &LevelManager::RateUsPannel)
+      .field("mountraaa", &LevelManager::riderMount)
+      .field("RateUsPannel", &LevelManager::RateUsPanel)
       .field("mobilemount", &LevelManager::mobilemount)
       .field("mobileInputs", &LevelManager::mobileInputs)
       .field("mobiledismount", &LevelManager::mobiledismount)
       .field("firebutton", &LevelManager::firebutton)
       .field("kickpunchbtn", &LevelManager::kickpunchbtn)
       .field("horsecalled", &LevelManager::horsecalled)
-      .field("enemecount", &LevelManager::enemecount)
+      .field("enemecount", &LevelManager::enemyCount)
       .field("train", &LevelManager::train)
       .field("MountPoint", &LevelManager::MountPoint)
       .field("infomessage", &LevelManager::infomessage)
-      .field("horseMaterail", &LevelManager::horseMaterail)
-      .field("horseManlowmateril", &LevelManager::horseManlowmateril)
-      .field("horsetailmaterial", &LevelManager::horsetailmaterial)
+      .field("horseMaterail", &LevelManager::horseMaterials)
+      .field("horseManlowmateril", &LevelManager::horseManeLowMaterials)
+      .field("horsetailmaterial", &LevelManager::horseTailMaterials)
       .field("horsebodylow", &LevelManager::horsebodylow)
-      .field("horseManlow", &LevelManager::horseManlow)
+      .field("horseManlow", &LevelManager::horseManeLow)
       .field("horseTail", &LevelManager::horseTail)
       .field("HorseSprintBtn", &LevelManager::HorseSprintBtn)
       .field("Reticles", &LevelManager::Reticles)
@@ -138,7 +138,7 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
       .field("whistleButton", &LevelManager::whistleButton)
       .field("LevelNumberText", &LevelManager::LevelNumberText)
       .field("weaponaimevent", &LevelManager::weaponaimevent)
-      .field("weponhostler", &LevelManager::weponhostler)
+      .field("weponhostler", &LevelManager::weaponHolster)
       .field("Dismount", &LevelManager::Dismount)
       .field("iskip1", &LevelManager::iskip1)
       .field("iskip4", &LevelManager::iskip4)
@@ -156,7 +156,7 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
           &LevelManager::UpdateMinimapRendererForCurrentLevel)
       .op("RemovePreviousMinimapHighlights", &LevelManager::RemovePreviousMinimapHighlights)
       .op("ActivateObjectivePanel", &LevelManager::ActivateObjectivePanel)
-      .op("checktutorail", &LevelManager::checktutorail)
+      .op("checktutorail", &LevelManager::checktutorial)
       .op("TurnOffStartImg", &LevelManager::TurnOffStartImg)
       .op("playerOnoff", &LevelManager::playerOnoff)
       .op("level4okbtn", &LevelManager::level4okbtn)
@@ -171,9 +171,9 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
       .op("startcutscene", &LevelManager::startcutscene)
       .op("cutscenedelay", &LevelManager::cutscenedelay)
       .op("skipAddbtn", &LevelManager::skipAddbtn)
-      .op("thirrdlevelcutscene", &LevelManager::thirrdlevelcutscene)
-      .op("level3skiptaddbtn", &LevelManager::level3skiptaddbtn)
-      .op("level4cutscne", &LevelManager::level4cutscne)
+      .op("thirrdlevelcutscene", &LevelManager::thirdlevelcutscene)
+      .op("level3skiptaddbtn", &LevelManager::level3skipaddbtn)
+      .op("level4cutscne", &LevelManager::level4cutscene)
       .op("Skipaddlevel4", &LevelManager::Skipaddlevel4)
       .op("startcutscene7thOn", &LevelManager::startcutscene7thOn)
       .op("OnObjectiveOk", &LevelManager::OnObjectiveOk)
@@ -187,19 +187,19 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
       .op("TurnOffMsg2", &LevelManager::TurnOffMsg2)
       .op("TurnOffMsg3", &LevelManager::TurnOffMsg3)
       .op("TurnOnMsg3", &LevelManager::TurnOnMsg3)
-      .op("TurnOfRecovermsg", &LevelManager::TurnOfRecovermsg)
+      .op("TurnOfRecovermsg", &LevelManager::TurnOffRecoverMsg)
       .op("OnEndCutscene", &LevelManager::OnEndCutscene)
-      .op("TurnOfCutScene", &LevelManager::TurnOfCutScene)
+      .op("TurnOfCutScene", &LevelManager::TurnOffCutScene)
       .op("TurnOffWithWait", &LevelManager::TurnOffWithWait)
-      .op("lodingoff", &LevelManager::lodingoff)
+      .op("lodingoff", &LevelManager::loadingoff)
       .op("onlevel4cutSceneEnd", &LevelManager::onlevel4cutSceneEnd)
       .op("level7thonEndCutscene", &LevelManager::level7thonEndCutscene)
-      .op("Unequiped", &LevelManager::Unequiped)
+      .op("Unequiped", &LevelManager::Unequip)
       .sequence("cutsceneon", &LevelManager::cutsceneon)
       .sequence("TurnOnCutScene", &LevelManager::TurnOnCutScene)
       .sequence("level4cutsceneon", &LevelManager::level4cutsceneon)
-      .sequence("bearoOjbectives", &LevelManager::bearoOjbectives)
-      .sequence("level7thonWardCutscene", &LevelManager::level7thonWardCutscene)
+      .sequence("bearoOjbectives", &LevelManager::bearObjectives)
+      .sequence("level7thonWardCutscene", &LevelManager::level7thOnwardCutscene)
       .sequence("PlayCutscene", &LevelManager::PlayCutscene)
       .sequence("FinishCutscene", &LevelManager::FinishCutscene)
       .sequence("ImgOffAfterCutScene", &LevelManager::ImgOffAfterCutScene)
@@ -216,8 +216,8 @@ void LevelManager::bind(ClassBuilder<LevelManager>& b) {
       .op("GameEnd", &LevelManager::GameEnd)
       .op("Restart", &LevelManager::Restart)
       .op("Home", &LevelManager::Home)
-      .op("rrestartlevel", &LevelManager::rrestartlevel)
-      .op("rewspawn", &LevelManager::rewspawn)
+      .op("rrestartlevel", &LevelManager::restartlevel)
+      .op("rewspawn", &LevelManager::respawn)
       .op("levle12completedokbtn", &LevelManager::levle12completedokbtn)
       .op("level8completedokbtn", &LevelManager::level8completedokbtn)
       .op("rateusbtn", &LevelManager::rateusbtn)
@@ -263,7 +263,7 @@ void LevelManager::set_route_to(GameObject* t) {
 
 void LevelManager::highlight(prairie::MinimapItem* item, bool remember) {
   if (!item) return;
-  if (MinimapHighlighter* h = LevelEnimRenderer.get()) h->add_item(item);
+  if (MinimapHighlighter* h = LevelEnemyRenderer.get()) h->add_item(item);
   MinimapItem = Handle<prairie::MinimapItem>(item);
   if (remember) currentlyHighlightedItems.push_back(Handle<prairie::MinimapItem>(item));
 }
@@ -358,9 +358,9 @@ void LevelManager::LevelInitialize() {
     std::vector<Material*>* materials;
     const char* field;
   };
-  for (const Part& p : {Part{&horsebodylow, &horseMaterail, "horseMaterail"},
-                        Part{&horseManlow, &horseManlowmateril, "horseManlowmateril"},
-                        Part{&horseTail, &horsetailmaterial, "horsetailmaterial"}}) {
+  for (const Part& p : {Part{&horsebodylow, &horseMaterials, "horseMaterail"},
+                        Part{&horseManeLow, &horseManeLowMaterials, "horseManlowmateril"},
+                        Part{&horseTail, &horseTailMaterials, "horsetailmaterial"}}) {
     GameObject* g = p.object->get();
     MeshRenderer* r = g ? g->get_component<MeshRenderer>() : nullptr;
     if (!r) continue;
@@ -399,7 +399,7 @@ void LevelManager::UpdateMinimapRendererForCurrentLevel() {
 }
 
 void LevelManager::RemovePreviousMinimapHighlights() {
-  MinimapHighlighter* h = LevelEnimRenderer.get();
+  MinimapHighlighter* h = LevelEnemyRenderer.get();
   for (const Handle<prairie::MinimapItem>& item : currentlyHighlightedItems)
     if (item.get() && h) h->remove_item(item.get());
   currentlyHighlightedItems.clear();
@@ -409,7 +409,7 @@ void LevelManager::TurnOffStartImg() {
   set_active(startingCanvas, false);
 }
 
-void LevelManager::checktutorail() {
+void LevelManager::checktutorial() {
   progress().set_int(keys::tutorial, 1);
   set_active(TutorialHand, false);
 }
@@ -485,7 +485,7 @@ void LevelManager::levle9completedokbtn() {
 }
 
 void LevelManager::OnRaceLevel() {
-  set_active(RateUsPannel, true);
+  set_active(RateUsPanel, true);
 }
 
 // ---- zones, spawning, route
@@ -506,7 +506,7 @@ void LevelManager::InitiateLevel() {
     Template* t = data.enemies[i % 2];
     if (!t) continue;
     GameObject* enemy = engine().instantiate(*t, data.enemypositions[i], glm::quat(1, 0, 0, 0),
-                                             LevelEnimParent.get());
+                                             LevelEnemyParent.get());
     if (!enemy) continue;
     currentLevelEnemies.push_back(Handle<GameObject>(enemy));
     highlight(enemy->get_component_in_children<prairie::MinimapItem>(true), false);

@@ -50,8 +50,8 @@ class LevelManager : public Behaviour {
   std::vector<Handle<GameObject>> LevelZone;
   std::vector<Handle<GameObject>> currentLevelEnemies;
   bool isLevelStarted = false;
-  Handle<GameObject> LevelEnimParent;
-  Handle<MinimapHighlighter> LevelEnimRenderer;
+  Handle<GameObject> LevelEnemyParent;
+  Handle<MinimapHighlighter> LevelEnemyRenderer;
   Handle<prairie::MinimapItem> MinimapItem;
   Handle<GameObject> Girl;
   Handle<GameObject> KartExplosive;
@@ -82,44 +82,44 @@ class LevelManager : public Behaviour {
   Handle<GameObject> level_1_zone;
   Handle<GameObject> TutorialHand;
   Handle<GameObject> buggyhasbeenParkedinfo;
-  Handle<GameObject> bearleve4objective;
+  Handle<GameObject> bearLevel4Objective;
   Handle<GameObject> bearCutscene;
-  std::vector<Handle<GameObject>> Newlevlecutscene;
+  std::vector<Handle<GameObject>> NewLevelCutscene;
   Handle<Animator> Leftdoor;
   Handle<Animator> Rightdoor;
   Handle<GameObject> buggypos;
-  Handle<GameObject> parkedbuggLocation;
-  Handle<GameObject> infobuggyparkedpannel;
+  Handle<GameObject> parkedBuggyLocation;
+  Handle<GameObject> infoBuggyParkedPanel;
   Handle<GameObject> Level8Zone;
   Handle<GameObject> Level9Zone;
   Handle<GameObject> Level10Zone;
   Handle<GameObject> bear;
   Handle<GameObject> bearzone;  // not used
   Handle<GameObject> level11Failed;
-  Handle<GameObject> destinaitontranfrom;  // not used
+  Handle<GameObject> destinationTransform;  // not used
   Handle<GameObject> playerjump;
   Handle<GameObject> playersprint;
   Handle<GameObject> Horsejump;
   Handle<GameObject> Horsesprint;
-  Handle<GameObject> hosrseloadingscreen;
+  Handle<GameObject> horseLoadingScreen;
   Handle<GameObject> brownhorse;
-  Handle<Mount> mountraaa;  // not used
-  Handle<GameObject> RateUsPannel;
+  Handle<Mount> riderMount;  // not used
+  Handle<GameObject> RateUsPanel;
   Handle<GameObject> mobilemount;
   Handle<GameObject> mobileInputs;
   Handle<GameObject> mobiledismount;
   Handle<GameObject> firebutton;
   Handle<GameObject> kickpunchbtn;
   Handle<GameObject> horsecalled;
-  int enemecount = 0;
+  int enemyCount = 0;
   Handle<GameObject> train;
   Handle<GameObject> MountPoint;  // not used
   Handle<GameObject> infomessage;
-  std::vector<Material*> horseMaterail;
-  std::vector<Material*> horseManlowmateril;
-  std::vector<Material*> horsetailmaterial;
+  std::vector<Material*> horseMaterials;
+  std::vector<Material*> horseManeLowMaterials;
+  std::vector<Material*> horseTailMaterials;
   Handle<GameObject> horsebodylow;
-  Handle<GameObject> horseManlow;
+  Handle<GameObject> horseManeLow;
   Handle<GameObject> horseTail;
   Handle<GameObject> HorseSprintBtn;
   Handle<GameObject> Reticles;  // not used
@@ -145,7 +145,7 @@ class LevelManager : public Behaviour {
   Handle<GameObject> whistleButton;
   Handle<Text> LevelNumberText;
   SceneEvent weaponaimevent;
-  SceneEvent weponhostler;
+  SceneEvent weaponHolster;
   SceneEvent Dismount;
 
  private:
@@ -170,7 +170,7 @@ class LevelManager : public Behaviour {
   void InitiateLevel();
   void setRoute(Handle<GameObject> t);
   void ActivateObjectivePanel();
-  void checktutorail();
+  void checktutorial();
   const std::vector<Handle<GameObject>>& getCutScene() const { return cutScenes; }
   void level4okbtn();
   void level4Completeokbtn();
@@ -185,9 +185,9 @@ class LevelManager : public Behaviour {
   void startcutscene();
   void cutscenedelay();
   void skipAddbtn();
-  void thirrdlevelcutscene();
-  void level3skiptaddbtn();
-  void level4cutscne();
+  void thirdlevelcutscene();
+  void level3skipaddbtn();
+  void level4cutscene();
   void Skipaddlevel4();
   void startcutscene7thOn();
   void OnObjectiveOk();
@@ -201,19 +201,19 @@ class LevelManager : public Behaviour {
   void TurnOffMsg2();
   void TurnOffMsg3();
   void TurnOnMsg3();
-  void TurnOfRecovermsg();
+  void TurnOffRecoverMsg();
   void OnEndCutscene();
-  void TurnOfCutScene();
+  void TurnOffCutScene();
   void TurnOffWithWait();
-  void lodingoff();
+  void loadingoff();
   void onlevel4cutSceneEnd();
   void level7thonEndCutscene();
-  void Unequiped();
+  void Unequip();
   Task cutsceneon();
   Task TurnOnCutScene();
   Task level4cutsceneon();
-  Task bearoOjbectives();
-  Task level7thonWardCutscene();
+  Task bearObjectives();
+  Task level7thOnwardCutscene();
   Task PlayCutscene();
   Task FinishCutscene();
   Task ImgOffAfterCutScene();
@@ -231,8 +231,8 @@ class LevelManager : public Behaviour {
   void GameEnd();
   void Restart();
   void Home();
-  void rrestartlevel();
-  void rewspawn();
+  void restartlevel();
+  void respawn();
   void levle12completedokbtn();
   void level8completedokbtn();
   void rateusbtn();
@@ -246,23 +246,23 @@ class LevelManager : public Behaviour {
   void BearZone();
   void TrainOneZone();
   void WoodenBridge();
-  void showparkedbuggyPannel();
-  void showbuggypannel();
+  void showparkedbuggyPanel();
+  void showbuggypanel();
   Task infoparkedbuggy();
-  Task infomeegbuggyhasbeenParked();
-  void lodingscreenlevel3();
+  Task infomsgbuggyhasbeenParked();
+  void loadingscreenlevel3();
   void TurnOnMsg4();
   void Level4cutsceneEndMiniMap();
-  void fithcomplete();
+  void fifthcomplete();
   void level5complete();
-  void loadingscreenlevl5();
-  void sixthcomlete();
+  void loadingscreenlevel5();
+  void sixthcomplete();
   void level6complete();
-  void loadingscreenlevl6();
+  void loadingscreenlevel6();
   void seventhcomplete();
   void level7complete();
-  void loadingscreenlevl7();
-  void level8strartokbtn();
+  void loadingscreenlevel7();
+  void level8startokbtn();
   void checkhorserace();
   void OnhorseSprintBtn();
   void btnoffracinglevel();
@@ -308,7 +308,7 @@ class LevelManager : public Behaviour {
   class Kills : public KillRule {
    public:
     explicit Kills(LevelManager& lm) : lm_(lm) {}
-    void enemy_fell(RuledEnemy&) override { ++lm_.enemecount; }
+    void enemy_fell(RuledEnemy&) override { ++lm_.enemyCount; }
     bool enemy_died(RuledEnemy& enemy) override;
     void stray_enemy_died(RuledEnemy& enemy) override { lm_.all_dead_kill(enemy); }
     void enemy_step(RuledEnemy& enemy, EnemyStep step) override { lm_.enemy_step(enemy, step); }
@@ -325,7 +325,7 @@ class LevelManager : public Behaviour {
   void activate_zone(int level);
   // The common end of a zone cutscene: the level's enemies are spawned and routed to.
   void spawn_after_cutscene(int level);
-  // Element `level` of Newlevlecutscene (none, logged, when there is no such element).
+  // Element `level` of NewLevelCutscene (none, logged, when there is no such element).
   GameObject* level_cutscene_object(int level) const;
 };
 
@@ -334,7 +334,7 @@ class LevelManager : public Behaviour {
 // the recover message is dismissed.
 class AttackCutSceneScript : public Behaviour {
  public:
-  Handle<CutscenePlayer> currrentScene;
+  Handle<CutscenePlayer> currentScene;
   static constexpr glm::vec3 kPlayerPosition{40.169f, 0, 78.756f};
   static constexpr glm::vec3 kHorsePosition{40.169f, 0, 73.15f};
 

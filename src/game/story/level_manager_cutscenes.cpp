@@ -42,7 +42,7 @@ CutscenePlayer* cutscene_at(const std::vector<Handle<CutscenePlayer>>& list, siz
 }  // namespace
 
 GameObject* LevelManager::level_cutscene_object(int level) const {
-  return element(Newlevlecutscene, level, "Newlevlecutscene");
+  return element(NewLevelCutscene, level, "Newlevlecutscene");
 }
 
 void LevelManager::playerOnoff(bool v) {
@@ -54,8 +54,8 @@ void LevelManager::playerOnoff(bool v) {
   set_active(Horsesprint, false);
 }
 
-void LevelManager::Unequiped() {
-  weponhostler.invoke();
+void LevelManager::Unequip() {
+  weaponHolster.invoke();
   weaponaimevent.invoke();
 }
 
@@ -72,7 +72,7 @@ void LevelManager::cutscenedelay() {
 Task LevelManager::cutsceneon() {
   set_active(canvas2, false);
   const StoryLevel& row = level_row(stored_level());
-  if (row.unequip_before_cutscene) Unequiped();
+  if (row.unequip_before_cutscene) Unequip();
   if (row.cutscene_wait > 0) co_await wait(row.cutscene_wait);
   playerOnoff(false);
   set_active(Camera, false);
@@ -109,12 +109,12 @@ void LevelManager::skipAddbtn() {
 
 // ---- the cutscene after level 1
 
-void LevelManager::thirrdlevelcutscene() {
+void LevelManager::thirdlevelcutscene() {
   start_sequence(&LevelManager::TurnOnCutScene);
 }
 
 Task LevelManager::TurnOnCutScene() {
-  Unequiped();
+  Unequip();
   set_active(canvas1, false);
   set_active(canvas2, false);
   call_later(&LevelManager::TurnOffWithWait, 0.5f);
@@ -123,7 +123,7 @@ Task LevelManager::TurnOnCutScene() {
   set_object_active(cutscene, true);
   currentCutSceneDuration = cutscene_length(cutscene);
   co_await wait(currentCutSceneDuration);
-  if (!iskip3) TurnOfCutScene();
+  if (!iskip3) TurnOffCutScene();
 }
 
 void LevelManager::TurnOffWithWait() {
@@ -132,7 +132,7 @@ void LevelManager::TurnOffWithWait() {
   set_active(brownhorse, true);
 }
 
-void LevelManager::TurnOfCutScene() {
+void LevelManager::TurnOffCutScene() {
   if (StoryLevel::Step pay = level_row(LevelNumber).after_kart_cutscene) pay(*this, LevelNumber);
   set_object_active(level_cutscene_object(LevelNumber), false);
   if (GameObject* p = Player.get()) p->set_position(kAfterLevel1CutscenePosition);
@@ -152,20 +152,20 @@ void LevelManager::TurnOfCutScene() {
   set_active(mobileInputs, true);
 }
 
-void LevelManager::lodingoff() {
-  set_active(hosrseloadingscreen, false);
+void LevelManager::loadingoff() {
+  set_active(horseLoadingScreen, false);
   TurnOnMsg3();
 }
 
-void LevelManager::level3skiptaddbtn() {
+void LevelManager::level3skipaddbtn() {
   iskip3 = true;
-  TurnOfCutScene();
+  TurnOffCutScene();
   interstitial_if_available();
 }
 
 // ---- the bear
 
-void LevelManager::level4cutscne() {
+void LevelManager::level4cutscene() {
   start_sequence(&LevelManager::level4cutsceneon);
 }
 
@@ -180,15 +180,15 @@ Task LevelManager::level4cutsceneon() {
 
 void LevelManager::onlevel4cutSceneEnd() {
   set_active(bearCutscene, false);
-  start_sequence(&LevelManager::bearoOjbectives);
+  start_sequence(&LevelManager::bearObjectives);
   set_active(canvas2, true);
   set_active(bear, true);
 }
 
-Task LevelManager::bearoOjbectives() {
-  set_active(bearleve4objective, true);
+Task LevelManager::bearObjectives() {
+  set_active(bearLevel4Objective, true);
   co_await wait(5);
-  set_active(bearleve4objective, false);
+  set_active(bearLevel4Objective, false);
 }
 
 void LevelManager::Skipaddlevel4() {
@@ -200,10 +200,10 @@ void LevelManager::Skipaddlevel4() {
 // ---- levels 7 to 9
 
 void LevelManager::startcutscene7thOn() {
-  start_sequence(&LevelManager::level7thonWardCutscene);
+  start_sequence(&LevelManager::level7thOnwardCutscene);
 }
 
-Task LevelManager::level7thonWardCutscene() {
+Task LevelManager::level7thOnwardCutscene() {
   if (level_row(stored_level()).ward_cutscene >= 0) co_await wait(2);
   set_active(canvas2, false);
   playerOnoff(false);
@@ -340,7 +340,7 @@ void LevelManager::cutSceneOfAfterAttack() {
   InitiateLevel();
 }
 
-void LevelManager::TurnOfRecovermsg() {
+void LevelManager::TurnOffRecoverMsg() {
   set_active(RecoverMsg, false);
   std::vector<GameObject*> tagged = engine().find_with_tag("CurrentLevelEnemy");
   if (tagged.empty())
@@ -405,15 +405,15 @@ void LevelManager::TurnOnMsg3() {
 // ---- AttackCutSceneScript
 
 void AttackCutSceneScript::bind(ClassBuilder<AttackCutSceneScript>& b) {
-  b.field("currrentScene", &AttackCutSceneScript::currrentScene)
+  b.field("currrentScene", &AttackCutSceneScript::currentScene)
       .op("LoadLevel", &AttackCutSceneScript::LoadLevel)
       .op("PauseGameForAttackScene", &AttackCutSceneScript::PauseGameForAttackScene);
 }
 PRAIRIE_TYPE(AttackCutSceneScript)
 
 void AttackCutSceneScript::on_enable() {
-  currrentScene = Handle<CutscenePlayer>(game_object().get_component<CutscenePlayer>());
-  float duration = currrentScene.get() ? static_cast<float>(currrentScene.get()->length()) : 0;
+  currentScene = Handle<CutscenePlayer>(game_object().get_component<CutscenePlayer>());
+  float duration = currentScene.get() ? static_cast<float>(currentScene.get()->length()) : 0;
   call_later(&AttackCutSceneScript::LoadLevel, std::max(0.0f, duration - 0.1f));
   LevelManager* lm = LevelManager::Instance.get();
   if (!lm) {

@@ -27,23 +27,23 @@ void LevelManager::bind_events(ClassBuilder<LevelManager>& b) {
       .op("TrainOneZone", &LevelManager::TrainOneZone)
       .op("WoodenBridge", &LevelManager::WoodenBridge)
       .op("CheckGirlCutScene", &LevelManager::CheckGirlCutScene)
-      .op("showparkedbuggyPannel", &LevelManager::showparkedbuggyPannel)
-      .op("showbuggypannel", &LevelManager::showbuggypannel)
+      .op("showparkedbuggyPannel", &LevelManager::showparkedbuggyPanel)
+      .op("showbuggypannel", &LevelManager::showbuggypanel)
       .sequence("infoparkedbuggy", &LevelManager::infoparkedbuggy)
-      .sequence("infomeegbuggyhasbeenParked", &LevelManager::infomeegbuggyhasbeenParked)
-      .op("lodingscreenlevel3", &LevelManager::lodingscreenlevel3)
+      .sequence("infomeegbuggyhasbeenParked", &LevelManager::infomsgbuggyhasbeenParked)
+      .op("lodingscreenlevel3", &LevelManager::loadingscreenlevel3)
       .op("TurnOnMsg4", &LevelManager::TurnOnMsg4)
       .op("Level4cutsceneEndMiniMap", &LevelManager::Level4cutsceneEndMiniMap)
-      .op("fithcomplete", &LevelManager::fithcomplete)
+      .op("fithcomplete", &LevelManager::fifthcomplete)
       .op("level5complete", &LevelManager::level5complete)
-      .op("loadingscreenlevl5", &LevelManager::loadingscreenlevl5)
-      .op("sixthcomlete", &LevelManager::sixthcomlete)
+      .op("loadingscreenlevl5", &LevelManager::loadingscreenlevel5)
+      .op("sixthcomlete", &LevelManager::sixthcomplete)
       .op("level6complete", &LevelManager::level6complete)
-      .op("loadingscreenlevl6", &LevelManager::loadingscreenlevl6)
+      .op("loadingscreenlevl6", &LevelManager::loadingscreenlevel6)
       .op("seventhcomplete", &LevelManager::seventhcomplete)
       .op("level7complete", &LevelManager::level7complete)
-      .op("loadingscreenlevl7", &LevelManager::loadingscreenlevl7)
-      .op("level8strartokbtn", &LevelManager::level8strartokbtn)
+      .op("loadingscreenlevl7", &LevelManager::loadingscreenlevel7)
+      .op("level8strartokbtn", &LevelManager::level8startokbtn)
       .op("checkhorserace", &LevelManager::checkhorserace)
       .op("OnhorseSprintBtn", &LevelManager::OnhorseSprintBtn)
       .op("btnoffracinglevel", &LevelManager::btnoffracinglevel)
@@ -88,7 +88,7 @@ void LevelManager::RoundZoneRed() {
 
 void LevelManager::BuggyParked() {
   dismount_if_riding();
-  start_sequence(&LevelManager::infomeegbuggyhasbeenParked);
+  start_sequence(&LevelManager::infomsgbuggyhasbeenParked);
   set_active(playerjump, true);
   set_active(playersprint, true);
   set_active(Horsejump, false);
@@ -97,19 +97,19 @@ void LevelManager::BuggyParked() {
 
 void LevelManager::BearZone() {
   dismount_if_riding();
-  level4cutscne();
+  level4cutscene();
 }
 
 void LevelManager::TrainOneZone() {
   dismount_if_riding();
-  if (MinimapHighlighter* h = LevelEnimRenderer.get())
+  if (MinimapHighlighter* h = LevelEnemyRenderer.get())
     h->remove_item(item_of(zone_child(stored_level(), 0)));
   startcutscene();
 }
 
 void LevelManager::WoodenBridge() {
   dismount_if_riding();
-  if (MinimapHighlighter* h = LevelEnimRenderer.get())
+  if (MinimapHighlighter* h = LevelEnemyRenderer.get())
     h->remove_item(item_of(zone_child(stored_level(), 0)));
   startcutscene7thOn();
 }
@@ -121,7 +121,7 @@ void LevelManager::CheckGirlCutScene() {
   set_active(Girl, false);
   set_active(KartExplosive, true);
   highlight(item_of(KartExplosive.get()), false);
-  if (MinimapHighlighter* h = LevelEnimRenderer.get()) h->remove_item(item_of(Sheriff.get()));
+  if (MinimapHighlighter* h = LevelEnemyRenderer.get()) h->remove_item(item_of(Sheriff.get()));
   set_active(Sheriff, false);
   std::vector<GameObject*> kart = engine().find_with_tag("Explosive");
   if (kart.empty()) {
@@ -131,33 +131,33 @@ void LevelManager::CheckGirlCutScene() {
   if (RouteGuide* route = someMinimapRoutes.get()) route->set_destination_point(kart[0]->child(0));
 }
 
-void LevelManager::showparkedbuggyPannel() {
+void LevelManager::showparkedbuggyPanel() {
   set_active(buggyhasbeenParkedinfo, true);
 }
 
-void LevelManager::showbuggypannel() {
-  set_active(infobuggyparkedpannel, true);
+void LevelManager::showbuggypanel() {
+  set_active(infoBuggyParkedPanel, true);
 }
 
 Task LevelManager::infoparkedbuggy() {
-  set_active(infobuggyparkedpannel, true);
+  set_active(infoBuggyParkedPanel, true);
   co_await wait(5.3f);
-  set_active(infobuggyparkedpannel, false);
+  set_active(infoBuggyParkedPanel, false);
 }
 
-Task LevelManager::infomeegbuggyhasbeenParked() {
+Task LevelManager::infomsgbuggyhasbeenParked() {
   set_active(buggyhasbeenParkedinfo, true);
   progress().set_int(keys::switchscene, 1);
   debug_log("switchscene....." + std::to_string(progress().get_int(keys::switchscene)));
   co_await wait(4);
   set_active(buggyhasbeenParkedinfo, false);
-  set_active(hosrseloadingscreen, true);
-  call_later(&LevelManager::lodingscreenlevel3, 3);
+  set_active(horseLoadingScreen, true);
+  call_later(&LevelManager::loadingscreenlevel3, 3);
 }
 
-void LevelManager::lodingscreenlevel3() {
+void LevelManager::loadingscreenlevel3() {
   StoreTransaction txn(progress());  // the raise, its reward and the stage land together
-  set_active(hosrseloadingscreen, false);
+  set_active(horseLoadingScreen, false);
   raise_stored(keys::LevelNumber, 2);
   TurnOnMsg4();
   keys::land_step(txn, "the story level won by parking");
@@ -170,8 +170,8 @@ void LevelManager::TurnOnMsg4() {
   raise_stored(keys::LevelRestart, 2);
   debug_log("LevelRestart....." + std::to_string(progress().get_int(keys::LevelRestart)));
   set_active(LevelCompletePanel, true);
-  if (MinimapHighlighter* h = LevelEnimRenderer.get())
-    h->remove_item(item_of(parkedbuggLocation.get()));
+  if (MinimapHighlighter* h = LevelEnemyRenderer.get())
+    h->remove_item(item_of(parkedBuggyLocation.get()));
 }
 
 // ---- the bear
@@ -184,34 +184,34 @@ void LevelManager::Level4cutsceneEndMiniMap() {
 
 // ---- timed completions of levels 4 to 6 (the loading screen in between)
 
-void LevelManager::fithcomplete() {
+void LevelManager::fifthcomplete() {
   call_later(&LevelManager::level5complete, 2);
 }
 
 void LevelManager::level5complete() {
-  set_active(hosrseloadingscreen, true);
-  call_later(&LevelManager::loadingscreenlevl5, 3);
+  set_active(horseLoadingScreen, true);
+  call_later(&LevelManager::loadingscreenlevel5, 3);
 }
 
-void LevelManager::loadingscreenlevl5() {
+void LevelManager::loadingscreenlevel5() {
   iskip1 = false;
-  set_active(hosrseloadingscreen, false);
+  set_active(horseLoadingScreen, false);
   LevelReward();
   interstitial_if_available();
   set_active(LevelCompletePanel, true);
 }
 
-void LevelManager::sixthcomlete() {
+void LevelManager::sixthcomplete() {
   call_later(&LevelManager::level6complete, 2);
 }
 
 void LevelManager::level6complete() {
-  set_active(hosrseloadingscreen, true);
-  call_later(&LevelManager::loadingscreenlevl6, 3);
+  set_active(horseLoadingScreen, true);
+  call_later(&LevelManager::loadingscreenlevel6, 3);
 }
 
-void LevelManager::loadingscreenlevl6() {
-  set_active(hosrseloadingscreen, false);
+void LevelManager::loadingscreenlevel6() {
+  set_active(horseLoadingScreen, false);
   StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
   Analytics::get().log_event("Level_10_completed");
@@ -228,12 +228,12 @@ void LevelManager::seventhcomplete() {
 }
 
 void LevelManager::level7complete() {
-  set_active(hosrseloadingscreen, true);
-  call_later(&LevelManager::loadingscreenlevl7, 3);
+  set_active(horseLoadingScreen, true);
+  call_later(&LevelManager::loadingscreenlevel7, 3);
 }
 
-void LevelManager::loadingscreenlevl7() {
-  set_active(hosrseloadingscreen, false);
+void LevelManager::loadingscreenlevel7() {
+  set_active(horseLoadingScreen, false);
   StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
   Analytics::get().log_event("Level_11_completed");
@@ -248,7 +248,7 @@ void LevelManager::loadingscreenlevl7() {
 
 // ---- the horse race of level 17
 
-void LevelManager::level8strartokbtn() {
+void LevelManager::level8startokbtn() {
   if (progress().get_int(keys::Race) == 0) progress().set_int(keys::Race, 1);
   for (size_t i : {1u, 2u})
     if (GameObject* rival = zone_child(17, i)) {

@@ -22,7 +22,7 @@ bool LevelManager::Kills::enemy_died(RuledEnemy& enemy) {
 }
 
 void LevelManager::Kills::show_loading_screen(bool shown) {
-  set_active(lm_.hosrseloadingscreen, shown);
+  set_active(lm_.horseLoadingScreen, shown);
 }
 
 void LevelManager::Kills::pay_level() {
@@ -33,8 +33,8 @@ void LevelManager::Kills::pay_level() {
 bool LevelManager::counted_kill(int needed) {
   // At or past the number: a fall counts twice, and a level one kill short of its number
   // would otherwise jump past it and never be won.
-  if (++enemecount < needed) return false;
-  enemecount = 0;
+  if (++enemyCount < needed) return false;
+  enemyCount = 0;
   return true;
 }
 
@@ -63,7 +63,7 @@ void LevelManager::all_dead_kill(RuledEnemy& enemy) {
   };
   size_t before = alive.size();
   alive.erase(std::remove_if(alive.begin(), alive.end(), mine), alive.end());
-  if (MinimapHighlighter* h = LevelEnimRenderer.get()) {
+  if (MinimapHighlighter* h = LevelEnemyRenderer.get()) {
     prairie::MinimapItem* item = me->get_component_in_children<prairie::MinimapItem>(true);
     if (!item) item = me->get_component_in_parent<prairie::MinimapItem>();
     h->remove_item(item);
@@ -93,21 +93,21 @@ void LevelManager::enemy_step(RuledEnemy& enemy, EnemyStep step) {
       level_dialogues(enemy);
       return;
     case EnemyStep::Level1Completed:
-      set_active(hosrseloadingscreen, true);
+      set_active(horseLoadingScreen, true);
       enemy.step_later(EnemyStep::LoadingScreenOver, 3);
       return;
     case EnemyStep::LoadingScreenOver:
-      set_active(hosrseloadingscreen, false);
+      set_active(horseLoadingScreen, false);
       TurnOnMsg2();
       return;
     case EnemyStep::ShowCutScene:
-      thirrdlevelcutscene();
+      thirdlevelcutscene();
       return;
     case EnemyStep::ShowLevel3StartMsg:
-      showbuggypannel();
-      setRoute(parkedbuggLocation);
-      if (MinimapHighlighter* h = LevelEnimRenderer.get()) {
-        if (GameObject* p = parkedbuggLocation.get())
+      showbuggypanel();
+      setRoute(parkedBuggyLocation);
+      if (MinimapHighlighter* h = LevelEnemyRenderer.get()) {
+        if (GameObject* p = parkedBuggyLocation.get())
           h->add_item(p->get_component_in_children<prairie::MinimapItem>(true));
         if (GameObject* b = buggypos.get())
           h->remove_item(b->get_component_in_children<prairie::MinimapItem>(true));

@@ -94,14 +94,14 @@ void LevelManager::Home() {
   interstitial_if_available();
 }
 
-void LevelManager::rrestartlevel() {
+void LevelManager::restartlevel() {
   progress().set_int(keys::LevelNumber, stored_level());
   engine().load_scene(scenes::Bottle);
   engine().set_time_scale(1);
   interstitial_if_available();
 }
 
-void LevelManager::rewspawn() {
+void LevelManager::respawn() {
   engine().load_scene(scenes::Mission);
 }
 
@@ -110,7 +110,7 @@ void LevelManager::levle12completedokbtn() {
 }
 
 void LevelManager::level8completedokbtn() {
-  set_active(RateUsPannel, true);
+  set_active(RateUsPanel, true);
 }
 
 void LevelManager::rateusbtn() {

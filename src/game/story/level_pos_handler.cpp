@@ -5,13 +5,13 @@
 
 namespace prairie {
 
-void LevelPos_Handler::bind(ClassBuilder<LevelPos_Handler>& b) {
-  b.field("PlayerPos", &LevelPos_Handler::PlayerPos)
-      .field("MinimapDestination", &LevelPos_Handler::MinimapDestination);
+void LevelPosHandler::bind(ClassBuilder<LevelPosHandler>& b) {
+  b.field("PlayerPos", &LevelPosHandler::PlayerPos)
+      .field("MinimapDestination", &LevelPosHandler::MinimapDestination);
 }
-PRAIRIE_TYPE(LevelPos_Handler)
+PRAIRIE_TYPE_NAMED(LevelPosHandler, "LevelPos_Handler")
 
-void LevelPos_Handler::start() {
+void LevelPosHandler::start() {
   LevelManager* story = LevelManager::Instance.get();
   if (!story) return;
   GameObject* player = story->Player.get();

@@ -5,12 +5,12 @@
 
 namespace prairie {
 
-class LevelPos_Handler : public Behaviour {
+class LevelPosHandler : public Behaviour {
  public:
   Handle<GameObject> PlayerPos;
   Handle<GameObject> MinimapDestination;
 
-  static void bind(ClassBuilder<LevelPos_Handler>& b);
+  static void bind(ClassBuilder<LevelPosHandler>& b);
   void start() override;
 };
 

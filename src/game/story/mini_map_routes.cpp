@@ -10,11 +10,11 @@
 
 namespace prairie {
 
-void MiniMap_Routes::bind(ClassBuilder<MiniMap_Routes>& b) {
-  b.field("isBuggy", &MiniMap_Routes::isBuggy)
-      .field("islevelcomplete", &MiniMap_Routes::islevelcomplete);
+void MiniMapRoutes::bind(ClassBuilder<MiniMapRoutes>& b) {
+  b.field("isBuggy", &MiniMapRoutes::isBuggy)
+      .field("islevelcomplete", &MiniMapRoutes::islevelcomplete);
 }
-PRAIRIE_TYPE(MiniMap_Routes)
+PRAIRIE_TYPE_NAMED(MiniMapRoutes, "MiniMap_Routes")
 
 namespace {
 GameObject* zone(LevelManager& story, size_t i) {
@@ -22,7 +22,7 @@ GameObject* zone(LevelManager& story, size_t i) {
 }
 }  // namespace
 
-void MiniMap_Routes::on_trigger_enter(Collider& other) {
+void MiniMapRoutes::on_trigger_enter(Collider& other) {
   if (!other.owner() || !other.owner()->compare_tag("Player")) return;
   LevelManager* story = LevelManager::Instance.get();
   if (!story) return;

@@ -5,12 +5,12 @@
 
 namespace prairie {
 
-class MiniMap_Routes : public Behaviour {
+class MiniMapRoutes : public Behaviour {
  public:
   bool isBuggy = false;
   bool islevelcomplete = false;
 
-  static void bind(ClassBuilder<MiniMap_Routes>& b);
+  static void bind(ClassBuilder<MiniMapRoutes>& b);
   void on_trigger_enter(Collider& other) override;
 };
 

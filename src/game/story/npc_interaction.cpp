@@ -45,13 +45,13 @@ void NPCInteractable::Interact(Handle<GameObject> /*interactTransform*/) {
 // ---- the finder
 
 void PlayerInteractable::bind(ClassBuilder<PlayerInteractable>& b) {
-  b.field("PlyrRider", &PlayerInteractable::PlyrRider)
+  b.field("PlyrRider", &PlayerInteractable::PlayerRider)
       .field("KillingCutScene", &PlayerInteractable::KillingCutScene)
       .field("currentCutSceneDuration", &PlayerInteractable::currentCutSceneDuration)
       .static_field("Instance", &PlayerInteractable::Instance)
       .op("InteractWithOther", &PlayerInteractable::InteractWithOther)
       .op("myfunc", &PlayerInteractable::myfunc)
-      .op("TurnOfKillingCutScene", &PlayerInteractable::TurnOfKillingCutScene);
+      .op("TurnOfKillingCutScene", &PlayerInteractable::TurnOffKillingCutScene);
 }
 PRAIRIE_TYPE(PlayerInteractable)
 
@@ -60,19 +60,19 @@ void PlayerInteractable::awake() {
 }
 
 void PlayerInteractable::start() {
-  PlyrRider = Handle<Rider>(game_object().get_component<Rider>());
+  PlayerRider = Handle<Rider>(game_object().get_component<Rider>());
 }
 
-Iinteractable* PlayerInteractable::GetInteractableObject() const {
+Interactable* PlayerInteractable::GetInteractableObject() const {
   PhysicsWorld* physics = engine().system<PhysicsWorld>();
   if (!physics) return nullptr;
   glm::vec3 here = game_object().position();
-  std::vector<Iinteractable*> found;
+  std::vector<Interactable*> found;
   for (Collider* c : physics->overlap_sphere(here, kTalkRadius))
-    if (auto* i = c->game_object().get_component<Iinteractable>()) found.push_back(i);
-  Iinteractable* nearest = nullptr;
+    if (auto* i = c->game_object().get_component<Interactable>()) found.push_back(i);
+  Interactable* nearest = nullptr;
   float best = std::numeric_limits<float>::infinity();
-  for (Iinteractable* i : found) {
+  for (Interactable* i : found) {
     GameObject* t = i->GetTransform();
     if (!t) continue;
     float d = glm::distance(here, t->position());
@@ -84,7 +84,7 @@ Iinteractable* PlayerInteractable::GetInteractableObject() const {
   return nearest;
 }
 
-void PlayerInteractable::TurnOfKillingCutScene() {
+void PlayerInteractable::TurnOffKillingCutScene() {
   if (LevelManager* lm = LevelManager::Instance.get()) lm->CutSceneFromOtherScriptOn();
 }
 
@@ -108,7 +108,7 @@ void PlayerInteractUI::awake() {
 
 bool PlayerInteractUI::mounted() const {
   const PlayerInteractable* finder = playerInteract.get();
-  const Rider* rider = finder ? finder->PlyrRider.get() : nullptr;
+  const Rider* rider = finder ? finder->PlayerRider.get() : nullptr;
   return rider && rider->can_dismount();
 }
 

@@ -8,15 +8,15 @@
 namespace prairie {
 
 // A character the player can talk to.
-class Iinteractable {
+class Interactable {
  public:
-  virtual ~Iinteractable() = default;
+  virtual ~Interactable() = default;
   virtual void Interact(Handle<GameObject> interactTransform) = 0;
   virtual GameObject* GetTransform() = 0;
 };
 
 // Talking opens the dialog box and types its current sentence as a sequence of this character.
-class NPCInteractable : public Behaviour, public Iinteractable {
+class NPCInteractable : public Behaviour, public Interactable {
  public:
   static void bind(ClassBuilder<NPCInteractable>& b);
   void Interact(Handle<GameObject> interactTransform) override;
@@ -28,7 +28,7 @@ class PlayerInteractable : public Behaviour {
  public:
   static constexpr float kTalkRadius = 2;
 
-  Handle<Rider> PlyrRider;
+  Handle<Rider> PlayerRider;
   Handle<GameObject> KillingCutScene;  // not used
 
  private:
@@ -42,10 +42,10 @@ class PlayerInteractable : public Behaviour {
   void start() override;
 
   // The nearest talkable character within kTalkRadius of the player, or null.
-  Iinteractable* GetInteractableObject() const;
+  Interactable* GetInteractableObject() const;
   void InteractWithOther() { (void)GetInteractableObject(); }
   void myfunc() {}
-  void TurnOfKillingCutScene();
+  void TurnOffKillingCutScene();
 };
 
 // The talk prompt, checked every frame: on foot next to a character between levels it offers

@@ -74,7 +74,7 @@ const StoryLevel& LevelManager::level_row(int level) {
               },
       },
       // 2: the kart and the girl; level 1's last death plays the cutscene after level 1, whose
-      // end pays level 1. Won by parking the buggy (infomeegbuggyhasbeenParked).
+      // end pays level 1. Won by parking the buggy (infomsgbuggyhasbeenParked).
       {
           .kart_and_girl = true,
           .fresh_route =
@@ -94,8 +94,8 @@ const StoryLevel& LevelManager::level_row(int level) {
                          RuledEnemy& enemy) { enemy.step_later(EnemyStep::ShowCutScene, 1.5f); },
           .after_kart_cutscene =
               [](LevelManager& lm, int) {
-                set_active(lm.hosrseloadingscreen, true);
-                lm.call_later(&LevelManager::lodingoff, 3);
+                set_active(lm.horseLoadingScreen, true);
+                lm.call_later(&LevelManager::loadingoff, 3);
                 interstitial_if_available();
                 Analytics::get().log_event("Level_8_completed");
                 raise_stored(keys::LevelRestart, 1);
@@ -127,7 +127,7 @@ const StoryLevel& LevelManager::level_row(int level) {
                 set_object_active(lm.level_cutscene_object(level), false);
               },
           .kills = 3,
-          .dialogue = [](LevelManager& lm, int, RuledEnemy&) { lm.fithcomplete(); },
+          .dialogue = [](LevelManager& lm, int, RuledEnemy&) { lm.fifthcomplete(); },
       },
       // 5: three kills, then the cutscene (the girl goes) and the timed completion.
       {
@@ -144,9 +144,9 @@ const StoryLevel& LevelManager::level_row(int level) {
                 set_object_active(lm.level_cutscene_object(level), false);
                 set_active(lm.Girl, false);
                 if (GameObject* girl = lm.Girl.get())
-                  if (MinimapHighlighter* h = lm.LevelEnimRenderer.get())
+                  if (MinimapHighlighter* h = lm.LevelEnemyRenderer.get())
                     h->remove_item(girl->get_component_in_children<prairie::MinimapItem>(true));
-                lm.sixthcomlete();
+                lm.sixthcomplete();
               },
           .kills = 3,
           .dialogue = cutscene_in_2s,
@@ -277,7 +277,7 @@ const StoryLevel& LevelManager::level_row(int level) {
        .kills_won = pay_won_level,
        .pay_ad = true,
        .event = "Level_21_completed"},
-      // 17: the horse race (FinishTrigre, checkhorserace).
+      // 17: the horse race (FinishTrigger, checkhorserace).
       {
           .stage_setup = [](LevelManager& lm, int) { lm.OnRaceLevel(); },
           .horse_race = true,

@@ -48,7 +48,7 @@ struct StoryLevel {
   EnemyHook dialogue = nullptr;
 
   // ---- cutscenes that hand the level on
-  // TurnOfCutScene's step for the static LevelNumber (the cutscene after level 1).
+  // TurnOffCutScene's step for the static LevelNumber (the cutscene after level 1).
   Step after_kart_cutscene = nullptr;
   // The levels 7 to 9 routine: its element of Cutscenesnew (-1: the level has none); a fresh
   // set-up starts it.

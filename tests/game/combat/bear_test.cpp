@@ -139,17 +139,17 @@ TEST(Bear, TheGunsAimHelpFindsTheBearWhileItLives) {
   EXPECT_GT(glm::dot(shot_direction(), at_bear), 0.9999f);
   f.run(0.5);
   EXPECT_EQ(f.hurt->Health, 50);
-  f.hurt->takedamge(50);
+  f.hurt->takedamage(50);
   EXPECT_LT(glm::dot(shot_direction(), at_bear), 0.999f) << "a dead bear is not aimed at";
 }
 
 TEST(Bear, FiveContactHitsKillIt) {
   BearFight f;
   GameObject* spurs = f.e.create_object("Spurs");
-  spurs->add_component<Damagedformplayer>();
+  spurs->add_component<DamagedFromPlayer>();
   Collider& body = *f.bear->get_component<BoxCollider>();
   Collider& paw = *f.bear->find("LeftPaw")->get_component<Collider>();
-  auto* relay = spurs->get_component<Damagedformplayer>();
+  auto* relay = spurs->get_component<DamagedFromPlayer>();
   relay->on_trigger_enter(paw);
   EXPECT_EQ(f.hurt->Health, 100) << "only the object carrying BearDamaged is hurt";
   for (int i = 0; i < 4; ++i) relay->on_trigger_enter(body);
@@ -162,7 +162,7 @@ TEST(Bear, FiveContactHitsKillIt) {
 TEST(Bear, HitReactionThenDeathFromThirty) {
   BearFight f;
   f.ai->set_enabled(false);  // so the parameters show what the hit reaction sets
-  f.hurt->takedamge(70);     // a hit, not death
+  f.hurt->takedamage(70);    // a hit, not death
   EXPECT_EQ(f.hurt->Health, 30);
   EXPECT_TRUE(f.anim->get_bool("Hit"));
   f.frames(1);
@@ -176,7 +176,7 @@ TEST(Bear, HitReactionThenDeathFromThirty) {
   EXPECT_EQ(f.fill(), 0) << "the bar is empty";
   EXPECT_TRUE(f.hurt->is_dead());
   EXPECT_EQ(f.anim->current_state_name(), "Die");
-  f.hurt->takedamge(50);
+  f.hurt->takedamage(50);
   EXPECT_EQ(f.hurt->Health, -20) << "damage after death is ignored";
 }
 
@@ -189,18 +189,18 @@ TEST(Bear, DeathCompletesTheStoryLevelOnItsTimeline) {
   GameObject* panel = f.e.create_object("LevelComplete");
   loading->set_active(false);
   panel->set_active(false);
-  lm->hosrseloadingscreen = Handle<GameObject>(loading);
+  lm->horseLoadingScreen = Handle<GameObject>(loading);
   lm->LevelCompletePanel = Handle<GameObject>(panel);
   f.frames(1);
   f.e.store().set_int(keys::LevelNumber, 3);  // after the controller's own set-up
   int coins = f.e.store().get_int(keys::Coins);
 
-  f.hurt->takedamge(100);
+  f.hurt->takedamage(100);
   double death = f.e.time();
   EXPECT_FALSE(f.bear->get_component<BoxCollider>()->enabled());
   EXPECT_FALSE(f.bear->get_component<NavAgent>()->enabled());
   EXPECT_FALSE(f.ai->enabled());
-  f.hurt->takedamge(20);  // a late hit does not start the timeline again
+  f.hurt->takedamage(20);  // a late hit does not start the timeline again
 
   // Each step lands on the first frame at or after its time (frames of 0.02 s).
   auto at = [&](double t) { f.run(death + t - f.e.time()); };

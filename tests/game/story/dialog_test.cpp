@@ -166,11 +166,11 @@ TEST(CutSceneText, TypesItsCaptionOnEachActivationBehindTheLastOne) {
   EXPECT_EQ(c->dialogue.size(), 8u);
 }
 
-TEST(TurnOfMessages, HidesItsObjectSixSecondsAfterEachActivation) {
+TEST(TurnOffMessages, HidesItsObjectSixSecondsAfterEachActivation) {
   Engine e{bare_options()};
   GameObject* msg = e.create_object("Message");
   msg->set_active(false);
-  msg->add_component<TurnOfMessages>();
+  msg->add_component<TurnOffMessages>();
   msg->set_active(true);
   for (int i = 0; i < 590; ++i) e.step(0.01f);
   EXPECT_TRUE(msg->active_self());

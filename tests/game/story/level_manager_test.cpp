@@ -40,11 +40,11 @@ TEST_F(StoryScene, SpawningAlternatesTheFirstTwoTemplatesOverFivePositions) {
     GameObject* g = lm.currentLevelEnemies[i].get();
     ASSERT_TRUE(g);
     EXPECT_EQ(g->name(), want[i]) << i;
-    EXPECT_EQ(g->parent(), lm.LevelEnimParent.get());
+    EXPECT_EQ(g->parent(), lm.LevelEnemyParent.get());
     EXPECT_FLOAT_EQ(g->position().x, 2.0f * static_cast<float>(i));
   }
   EXPECT_TRUE(lm.isLevelStarted);
-  EXPECT_EQ(lm.LevelEnimRenderer.get()->count(), 1u + 5u) << "the zone target and the five";
+  EXPECT_EQ(lm.LevelEnemyRenderer.get()->count(), 1u + 5u) << "the zone target and the five";
 }
 
 TEST_F(StoryScene, TheStaticLevelIsStaleAfterARelaunchUntilAFreshSetUp) {
@@ -70,7 +70,7 @@ TEST_F(StoryScene, HorseLookByTheChosenHorseAndAStoredHorseOutsideTheArrays) {
     SCOPED_TRACE(c.horse);
     e->store().set_int(keys::CurrentHorse, c.horse);
     LevelManager& lm = start();
-    for (GameObject* part : {lm.horsebodylow.get(), lm.horseManlow.get(), lm.horseTail.get()}) {
+    for (GameObject* part : {lm.horsebodylow.get(), lm.horseManeLow.get(), lm.horseTail.get()}) {
       ASSERT_TRUE(part);
       const Material* m = part->get_component<MeshRenderer>()->shared_material();
       ASSERT_TRUE(m);
@@ -81,7 +81,7 @@ TEST_F(StoryScene, HorseLookByTheChosenHorseAndAStoredHorseOutsideTheArrays) {
 
 TEST_F(StoryScene, ACutsceneObjectWithoutItsPlayerGoesStraightOn) {
   LevelManager& lm = start();
-  GameObject* cut = lm.Newlevlecutscene[0].get();
+  GameObject* cut = lm.NewLevelCutscene[0].get();
   ASSERT_TRUE(cut);
   e->destroy_immediate(cut->child(0)->get_component<CutscenePlayer>());
   lm.startcutscene();

@@ -71,7 +71,7 @@ TEST(PlayerInteractable, TheNearestTalkableCharacterWithinTwoUnits) {
   crate->set_position({0.2f, 0, 0});
   crate->add_component<BoxCollider>();
   t.frame();
-  Iinteractable* found = t.finder->GetInteractableObject();
+  Interactable* found = t.finder->GetInteractableObject();
   ASSERT_TRUE(found);
   EXPECT_EQ(found->GetTransform(), near);
   near->set_position({0, 0, 2.5f});
@@ -114,7 +114,7 @@ TEST(StoryTalkContent, TheSheriffTemplateTalksAndHisConversationsLoad) {
   o.content_dir = PRAIRIE_CONTENT_DIR;
   Engine e{o};
   GameObject* g = e.instantiate(*e.content().load<Template>("templates/story_npc_sheriff.json"));
-  EXPECT_TRUE(g->get_component<Iinteractable>());
+  EXPECT_TRUE(g->get_component<Interactable>());
   for (const char* path :
        {"data/story_talk/sheriff_first.json", "data/story_talk/sheriff_later.json"})
     EXPECT_FALSE(e.content().load<Conversation>(path)->sentences.empty()) << path;

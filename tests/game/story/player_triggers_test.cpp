@@ -143,10 +143,10 @@ TEST_F(StoryTriggers, ParkingTheBuggyAtLevelThreeHandsOverToTheMissions) {
   EXPECT_TRUE(lm->buggyhasbeenParkedinfo.get()->active_self());
   play(0.2);
   EXPECT_FALSE(lm->buggyhasbeenParkedinfo.get()->active_self());
-  EXPECT_TRUE(lm->hosrseloadingscreen.get()->active_self());
+  EXPECT_TRUE(lm->horseLoadingScreen.get()->active_self());
   EXPECT_EQ(this->coins(), coins);
   play(3.0);
-  EXPECT_FALSE(lm->hosrseloadingscreen.get()->active_self());
+  EXPECT_FALSE(lm->horseLoadingScreen.get()->active_self());
   EXPECT_EQ(this->coins(), coins + 250);
   EXPECT_EQ(stored(keys::LevelNumber), 5);
   EXPECT_EQ(stored(keys::LevelRestart), 5);
@@ -172,19 +172,19 @@ TEST_F(StoryTriggers, TimedCompletionsOfLevelsFourToSix) {
     SCOPED_TRACE(c.op);
     begin(c.level, 3);
     e->store().set_int(keys::LevelNumber, c.level);  // the stage set-up of level 4 raises it
-    set_active(lm->hosrseloadingscreen, false);
+    set_active(lm->horseLoadingScreen, false);
     set_active(lm->LevelCompletePanel, false);
     set_active(lm->ShopPanel, false);
     int coins = this->coins();
     call_op(*lm, c.op);
     play(1.9);
-    EXPECT_FALSE(lm->hosrseloadingscreen.get()->active_self());
+    EXPECT_FALSE(lm->horseLoadingScreen.get()->active_self());
     play(0.2);
-    EXPECT_TRUE(lm->hosrseloadingscreen.get()->active_self());
+    EXPECT_TRUE(lm->horseLoadingScreen.get()->active_self());
     play(2.8);
     EXPECT_EQ(this->coins(), coins);
     play(0.2);
-    EXPECT_FALSE(lm->hosrseloadingscreen.get()->active_self());
+    EXPECT_FALSE(lm->horseLoadingScreen.get()->active_self());
     EXPECT_EQ(this->coins(), coins + c.paid);
     EXPECT_EQ(stored(keys::LevelNumber), c.level_after);
     EXPECT_EQ(stored(keys::LevelRestart), c.stage_after);
@@ -198,12 +198,12 @@ TEST_F(StoryTriggers, TimedCompletionsOfLevelsFourToSix) {
 
 class Race : public StoryTriggers {
  protected:
-  FinishTrigre* finish = nullptr;
+  FinishTrigger* finish = nullptr;
   GameObject *mine = nullptr, *rival1 = nullptr, *rival2 = nullptr;
   void SetUp() override {
     StoryTriggers::SetUp();
     begin(17, 3);
-    finish = e->create_object("Finish")->add_component<FinishTrigre>();
+    finish = e->create_object("Finish")->add_component<FinishTrigger>();
     mine = racer("MyHorse", "Animal");
     rival1 = racer("Rival1", "Enemy");
     rival2 = racer("Rival2", "Enemy");
@@ -276,10 +276,10 @@ TEST_F(Race, TheStartButtonSetsRaceAndSendsTheRivalsTwice) {
     f->set_enabled(false);
     followers.push_back(f);
   }
-  lm->level8strartokbtn();
+  lm->level8startokbtn();
   EXPECT_EQ(stored(keys::Race), 1);
   for (PathFollower* f : followers) EXPECT_TRUE(f->enabled());
-  lm->level8strartokbtn();
+  lm->level8startokbtn();
   EXPECT_EQ(stored(keys::Race), 1);
   for (PathFollower* f : followers) EXPECT_TRUE(f->enabled());
 }

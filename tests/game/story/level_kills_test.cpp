@@ -1,5 +1,6 @@
-// Enemy deaths over the real story scene: the all-dead rule of the early levels, the counted
-// levels with their payments, events and ads, the ground contact, and mission index 3.
+// Enemy deaths over the real story scene, through the kill rules: the all-dead rule of the
+// early levels, the counted levels with their payments, events and ads, the ground contact,
+// and mission index 3.
 #include "game/combat/enemy_script.h"
 
 #include "game/mission/level_handler.h"
@@ -40,7 +41,7 @@ TEST_F(EnemyDeaths, LevelZeroIsWonByItsThirdSpawnedEnemyAndPaidSixSecondsLater) 
   ASSERT_EQ(lm.currentLevelEnemies.size(), 3u);
   std::vector<GameObject*> three;
   for (auto& h : lm.currentLevelEnemies) three.push_back(h.get());
-  MinimapHighlighter& highlights = *lm.LevelEnimRenderer.get();
+  MinimapHighlighter& highlights = *lm.LevelEnemyRenderer.get();
   size_t lit = highlights.count();
   int coins = this->coins();
 
@@ -86,7 +87,7 @@ TEST_F(EnemyDeaths, ADeadEnemyCountsOnceAndCannotRaiseTheLevelTwice) {
   a->EnemyDied();
   a->EnemyDied();
   a->on_trigger_enter(*ground());
-  EXPECT_EQ(again.enemecount, 1);
+  EXPECT_EQ(again.enemyCount, 1);
 }
 
 TEST_F(EnemyDeaths, CountedLevelsPayRaiseAndLogAtTheirKillNumber) {
@@ -117,7 +118,7 @@ TEST_F(EnemyDeaths, CountedLevelsPayRaiseAndLogAtTheirKillNumber) {
     EXPECT_EQ(this->coins(), coins + c.paid);
     EXPECT_EQ(stored(keys::LevelNumber), c.level + 1);
     EXPECT_EQ(events(c.event), 1);
-    EXPECT_EQ(lm.enemecount, 0);
+    EXPECT_EQ(lm.enemyCount, 0);
     EXPECT_TRUE(lm.LevelCompletePanel.get()->active_self());
     EXPECT_EQ(lm.ShopPanel.get()->active_self(), c.shop);
     EXPECT_EQ(interstitials(), ads + (c.ad ? 1 : 0));
@@ -129,13 +130,13 @@ TEST_F(EnemyDeaths, CountedLevelsPayRaiseAndLogAtTheirKillNumber) {
 TEST_F(EnemyDeaths, LevelSixStartsItsCutsceneAtTheFourthKillAndCountsAnewAfter) {
   LevelManager& lm = start(6, 3);
   for (int k = 0; k < 3; ++k) bandit()->EnemyDied();
-  EXPECT_EQ(lm.enemecount, 3);
+  EXPECT_EQ(lm.enemyCount, 3);
   EXPECT_FALSE(lm.is_call_pending("cutscenedelay"));
   bandit()->EnemyDied();
-  EXPECT_EQ(lm.enemecount, 0);
+  EXPECT_EQ(lm.enemyCount, 0);
   EXPECT_EQ(LevelManager::LevelNumber, 6);
   bandit()->EnemyDied();
-  EXPECT_EQ(lm.enemecount, 1) << "the fifth kill starts a fresh count";
+  EXPECT_EQ(lm.enemyCount, 1) << "the fifth kill starts a fresh count";
 }
 
 TEST_F(EnemyDeaths, AGroundContactAloneWinsLevelSevensTwoKills) {
@@ -143,14 +144,14 @@ TEST_F(EnemyDeaths, AGroundContactAloneWinsLevelSevensTwoKills) {
   EnemyScript* faller = bandit();
   faller->on_trigger_enter(*ground());
   EXPECT_TRUE(faller->has_died());
-  EXPECT_EQ(lm.enemecount, 0) << "the rule was met and the count reset";
+  EXPECT_EQ(lm.enemyCount, 0) << "the rule was met and the count reset";
   EXPECT_FALSE(faller->collider.get()->enabled());
 
   // One kill short, a fall jumps past the number: the level is still won.
   bandit()->EnemyDied();
-  EXPECT_EQ(lm.enemecount, 1);
+  EXPECT_EQ(lm.enemyCount, 1);
   bandit()->on_trigger_enter(*ground());
-  EXPECT_EQ(lm.enemecount, 0);
+  EXPECT_EQ(lm.enemyCount, 0);
 
   // Anything else touching the enemy is no fall.
   GameObject* rock = e->create_object("Rock");
@@ -217,7 +218,7 @@ TEST_F(EnemyDeaths, TheStoryEnemyTemplatesDieThroughTheirHealth) {
     EXPECT_TRUE(s->has_died());
     EXPECT_FALSE(s->collider.get()->enabled());
   }
-  EXPECT_EQ(lm.enemecount, 0) << "two kills won level 7 and the count started anew";
+  EXPECT_EQ(lm.enemyCount, 0) << "two kills won level 7 and the count started anew";
 }
 
 }  // namespace
