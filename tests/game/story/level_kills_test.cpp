@@ -199,6 +199,17 @@ TEST_F(EnemyDeaths, MissionIndexThreeIsWonByItsThirdKill) {
   EXPECT_TRUE(rate->active_self());
   EXPECT_EQ(base->LevelNumberCounter.get()->utf8(), "7");
 
+  // A save that fails inside the win keeps neither the pay nor the next index.
+  e->store().set_int(keys::CompletedLevelIndex, 3);
+  coins = this->coins();
+  bandit()->EnemyDied();
+  bandit()->EnemyDied();
+  e->store().inject_fault(1);
+  bandit()->EnemyDied();
+  e->store().inject_fault(0);
+  EXPECT_EQ(this->coins(), coins);
+  EXPECT_EQ(stored(keys::CompletedLevelIndex), 3);
+
   // Other mission levels count nothing.
   e->store().set_int(keys::CompletedLevelIndex, 2);
   bandit()->EnemyDied();
