@@ -47,10 +47,11 @@ const StoryLevel& LevelManager::level_row(int level) {
 
   static const StoryLevel rows[] = {
       // 0: the zone's start trigger plays the cutscene, whose end spawns three bandits; the
-      // last one down wins (row 1's dialogue step).
-      {.start_message = true, .cutscene_wait = 2, .reward_shown_later = true},
-      // 1: as level 0; the cutscene's end also shows the zone's targets. Won: the loading
+      // last one down raises the level, and row 1's dialogue step finishes it: the loading
       // screen, then the pay (TurnOnMsg2).
+      {.start_message = true, .cutscene_wait = 2, .reward_shown_later = true},
+      // 1: as level 0; the cutscene's end also shows the zone's targets. The last death raises
+      // the level, and row 2 plays the cutscene after level 1, whose end pays it.
       {
           .fresh_route = [](LevelManager& lm, int) { lm.TurnOnMsg2(); },
           .stage = 1,
