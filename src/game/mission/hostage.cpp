@@ -138,7 +138,8 @@ void HostageRescueTracker::HostageSaved() {
   StoreTransaction txn(progress());  // the reward and the next index land together
   LevelHandler* handler = LevelHandler::Instance.get();
   BombTracker* bombs = BombTracker::Instance.get();
-  if (handler && (!bombs || bombs->AllBombsDefused())) handler->CompleteLevel();
+  // A missing bomb tracker has defused nothing.
+  if (handler && bombs && bombs->AllBombsDefused()) handler->CompleteLevel();
   if (handler) {
     handler->iscomplete = true;
     set_active(handler->levelCompletePanel, true);

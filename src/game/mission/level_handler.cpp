@@ -297,8 +297,14 @@ void LevelHandler::CheckLevelComplete() {
   if (levelCompleted) return;
   HostageRescueTracker* ht = HostageRescueTracker::Instance.get();
   BombTracker* bt = BombTracker::Instance.get();
-  bool hostages = !ht || ht->rescuedCount >= ht->totalHostages;
-  bool bombs = !bt || bt->defusedCount >= bt->totalBombs;
+  // A tracker the scene does not hold has counted nothing, so its goal is not met: a level
+  // whose tracker is missing must not be won (and paid again on every replay) by a route zone.
+  if (!ht || !bt)
+    warn_log(fmt::format("mission level {}: no live {} in the scene; its goal counts as not done",
+                         currentLevel ? currentLevel->levelName : std::string("(none)"),
+                         !ht ? "HostageRescueTracker" : "BombTracker"));
+  bool hostages = ht && ht->rescuedCount >= ht->totalHostages;
+  bool bombs = bt && bt->defusedCount >= bt->totalBombs;
   bool enemies = enemiesKilled >= totalEnemies;
   debug_log(
       fmt::format("CheckComplete: Hostages={}, Bombs={}, Enemies={}", hostages, bombs, enemies));

@@ -121,6 +121,54 @@ TEST(LevelHandlerTest, CheckLevelCompleteWaitsForEveryHostageAndRunsOnce) {
   EXPECT_EQ(m.e.store().get_int("Coins"), 60) << "a second call does nothing";
 }
 
+// A tracker the scene lacks has counted nothing: the route zone's generic test must not win
+// (and pay on every replay) a level whose hostage or bomb tracker is missing.
+TEST(LevelHandlerTest, AMissingTrackerCountsAsNotDone) {
+  for (bool with_hostages : {false, true}) {
+    for (bool with_bombs : {false, true}) {
+      if (with_hostages && with_bombs) continue;
+      SCOPED_TRACE(::testing::Message()
+                   << "hostage tracker " << with_hostages << ", bomb tracker " << with_bombs);
+      MissionBits m(0);
+      if (with_hostages)
+        m.e.create_object("Hostages")->add_component<HostageRescueTracker>()->rescuedCount = 3;
+      if (with_bombs) m.e.create_object("Bombs")->add_component<BombTracker>()->defusedCount = 1;
+      m.handler->CheckLevelComplete();
+      EXPECT_FALSE(m.complete->active_self());
+      EXPECT_FALSE(m.handler->iscomplete);
+      EXPECT_EQ(m.e.store().get_int("Coins"), 0);
+      EXPECT_EQ(m.e.time_scale(), 1);
+    }
+  }
+}
+
+// The hostage win at index 0 runs CompleteLevel only when the bomb tracker says every bomb is
+// defused; the default tracker (one bomb, none defused) and a missing one skip it, and the win
+// still shows its panel, pays and advances.
+TEST(HostageTest, TheHostageWinRunsCompleteLevelOnlyWhenTheBombsAreDefused) {
+  struct Case {
+    const char* what;
+    bool tracker;
+    int defused;
+    bool complete_level;
+  };
+  for (const Case& c :
+       {Case{"no bomb tracker", false, 0, false}, Case{"default bomb tracker", true, 0, false},
+        Case{"bomb defused", true, 1, true}}) {
+    SCOPED_TRACE(c.what);
+    MissionBits m(0);
+    auto* hostages = m.e.create_object("Hostages")->add_component<HostageRescueTracker>();
+    if (c.tracker)
+      m.e.create_object("Bombs")->add_component<BombTracker>()->defusedCount = c.defused;
+    for (int i = 0; i < 3; ++i) hostages->HostageSaved();
+    EXPECT_EQ(m.handler->levelCompleted, c.complete_level);
+    EXPECT_TRUE(m.handler->iscomplete);
+    EXPECT_TRUE(m.complete->active_self());
+    EXPECT_EQ(m.e.store().get_int("Coins"), 50);
+    EXPECT_EQ(m.e.store().get_int("CompletedLevelIndex"), 1);
+  }
+}
+
 TEST(HostageTest, SavesBeyondTheTotalDoNotPayOrAdvanceAgain) {
   MissionBits m(0);
   auto* tracker = m.e.create_object("Hostages")->add_component<HostageRescueTracker>();
