@@ -71,7 +71,7 @@ bool player_or_animal(const Collider& c) {
 
 // The bomb mission's win: reward, the complete panel, an ad, the player off, the level number
 // on the panel, and the next mission index saved.
-void win_bomb_mission(bool log_event) {
+void win_bomb_mission(bool log_event, int counter_offset) {
   StoreTransaction txn(progress());  // the reward and the next index land together
   LevelManagerMode2* base = LevelManagerMode2::Instance.get();
   if (base) base->LevelReward();
@@ -84,7 +84,7 @@ void win_bomb_mission(bool log_event) {
   int idx = store.get_int(keys::CompletedLevelIndex);
   if (base) {
     base->playerOnoff(false);
-    base->show_counter(idx + 4);
+    base->show_counter(idx + counter_offset);
   }
   if (log_event) Analytics::get().log_event(events::Level_3_completed);
   store.set_int(keys::CompletedLevelIndex, idx + 1);
@@ -119,7 +119,7 @@ void Bomb::on_trigger_exit(Collider& other) {
 }
 
 void Bomb::ReleaseHostage() {
-  if (progress().get_int(keys::CompletedLevelIndex) == 2) win_bomb_mission(true);
+  if (progress().get_int(keys::CompletedLevelIndex) == 2) win_bomb_mission(true, 4);
   if (GameObject* t = HostageTrigger.get()) {
     t->set_active(true);
     set_active(Hostage1, false);
@@ -149,8 +149,8 @@ void BombTracker::Reset() {
 }
 
 void BombTracker::CheckIfLevelComplete() {
-  // The panel shows the same level number as the bomb's own release path (index + 4).
-  win_bomb_mission(false);
+  // Unlike the other completion paths, the hold-to-defuse win shows the next index itself.
+  win_bomb_mission(false, 1);
 }
 
 // ---- hold button
