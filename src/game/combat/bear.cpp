@@ -91,7 +91,11 @@ void BasicAI::update() {
   }
   if (wander) {
     // Reached means reached this point: a path still aimed at an earlier one does not count.
-    if (ag && ag->destination == randomPoint && ag->remaining_distance <= ag->stopping_distance)
+    // The agent halts up to a millimetre short of its stopping distance, so an exact test would
+    // never see the arrival.
+    constexpr float kArrivalSlack = 0.01f;
+    if (ag && ag->destination == randomPoint &&
+        ag->remaining_distance <= ag->stopping_distance + kArrivalSlack)
       wander = false;
     set("Run", false);
     set("Walk", true);

@@ -278,6 +278,37 @@ TEST(Wander, AnAnimalWaitsAtItsPointForTheTimer) {
   EXPECT_NE(agent->destination, first) << "the timer chose a new point";
 }
 
+// Far from the player on a baked ground the bear walks to its wander point and, once there,
+// picks another one instead of walking on the spot.
+TEST(Bear, AWanderingBearPicksANewPointOnceItArrives) {
+  Engine e{game_content()};
+  GameObject* ground = e.create_object("Ground");
+  ground->add_component<BoxCollider>()->size = glm::vec3(80, 1, 80);
+  ground->set_position({0, -0.5f, 0});
+  ground->add_component<NavSurface>();
+  e.system<NavigationSystem>()->set_cache_dir("");
+  ASSERT_TRUE(e.system<NavigationSystem>()->rebuild());
+  GameObject* player = e.create_object("Player");
+  player->set_position({0, 0, 300});
+  GameObject* bear = e.instantiate(*e.content().load<Template>("templates/bear.json"));
+  auto* ai = bear->get_component<BasicAI>();
+  ai->target = Handle<GameObject>(player);
+  auto* agent = bear->get_component<NavAgent>();
+  agent->speed = 20;
+  e.step(testing::kCreatureStep);
+  ASSERT_TRUE(ai->wander);
+  glm::vec3 first = ai->randomPoint;
+  bool arrived = false;
+  for (int i = 0; i < 500 && ai->randomPoint == first; ++i) {
+    e.step(testing::kCreatureStep);
+    arrived = arrived ||
+              glm::distance(bear->position() * glm::vec3(1, 0, 1), first * glm::vec3(1, 0, 1)) <
+                  agent->stopping_distance + 0.1f;
+  }
+  EXPECT_TRUE(arrived) << "it walked to its first point, up to its stopping distance";
+  EXPECT_NE(ai->randomPoint, first) << "and then chose the next";
+}
+
 TEST(Wander, AFailedSampleKeepsTheDestination) {
   Engine e{game_content()};  // no walkable ground: every sample fails
   GameObject* cow = e.instantiate(*e.content().load<Template>("templates/cattle.json"));
