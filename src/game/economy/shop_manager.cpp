@@ -71,6 +71,11 @@ bool ShopManager::apply_grant(int slot) {
 }
 
 void ShopManager::CheckAndBuyReward(int index) {
+  // The item already worn is not sold again: the tap charges nothing, offers no ad and
+  // changes nothing.
+  if (index >= 0 && index < kSlotCount &&
+      progress().get_int(keys::OutfitItems[static_cast<size_t>(index)]) == 1)
+    return;
   currentIndex = index;  // kept even if the buy fails: a following ad grants this slot
   // An item without a price or a slot cannot be sold; selling it for nothing would be worse.
   if (index < 0 || index >= kSlotCount || static_cast<size_t>(index) >= RewardPrices.size()) {

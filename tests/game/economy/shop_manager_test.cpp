@@ -79,6 +79,27 @@ TEST_F(Shop, ExactlyEnoughCoinsBuysAndLeavesZero) {
   EXPECT_TRUE(worn_marker(4));
 }
 
+// Tapping what is already worn, with coins to spare or without, costs nothing, opens no
+// coins panel and leaves the outfit and the shop as they were.
+TEST_F(Shop, TheWornItemIsNotSoldAgain) {
+  for (int coins_held : {1000, 0}) {
+    SCOPED_TRACE(coins_held);
+    open();
+    e->store().set_int(keys::gun, 1);
+    e->store().set_int(keys::Coins, coins_held);
+    e->store().set_int(keys::FirstTime, 1);
+    start_menu();
+    open_shop();
+    shop->currentIndex = 2;
+    buy(4);
+    EXPECT_EQ(coins(), coins_held);
+    EXPECT_EQ(key(keys::gun), 1);
+    EXPECT_FALSE(shop->InsufficientCurrencyPanel->active_self());
+    EXPECT_TRUE(active("/ShopCanvas/ShopPanel")) << "the shop stays open";
+    EXPECT_EQ(shop->currentIndex, 2) << "a later ad still grants what it was for";
+  }
+}
+
 TEST_F(Shop, AFailedBuyThenAnAdGrantsTheTriedSlotForFree) {
   launch();
   open_shop();
