@@ -7,6 +7,8 @@
 
 #include "game/common/progress_keys.h"
 #include "game/mission/barrel_puzzle.h"
+#include "game/mission/bomb.h"
+#include "game/mission/hostage.h"
 #include "game/mission/level_handler.h"
 #include "game/mission/level_manager_mode2.h"
 #include "platform/core/engine.h"
@@ -203,6 +205,9 @@ TEST(BarrelPuzzleTest, TheParkingZoneTakesOnlyTheParkedBuggyAndOnlyOnce) {
   Collider* bc = buggy->add_component<BoxCollider>();
   GameObject* horse = lvl.e.create_object("Horse");
   Collider* hc = horse->add_component<BoxCollider>();
+  // The scene's trackers with nothing to rescue or defuse in this level.
+  lvl.e.create_object("Hostages")->add_component<HostageRescueTracker>()->totalHostages = 0;
+  lvl.e.create_object("Bombs")->add_component<BombTracker>()->totalBombs = 0;
   auto* zone = parking->get_component<BuggyDestinationZone>();
   zone->on_trigger_enter(*hc);
   EXPECT_FALSE(lvl.handler->levelCompleted);
