@@ -5,6 +5,7 @@
 
 #include "game/common/progress_keys.h"
 #include "game/common/reward_names.h"
+#include "game/economy/horse_selection_manager.h"
 #include "game/services/ads_controller.h"
 #include "platform/core/engine.h"
 
@@ -35,6 +36,7 @@ void HorseSelection::bind(ClassBuilder<HorseSelection>& b) {
       .field("selectedHorseClip", &HorseSelection::selectedHorseClip)
       .field("AudioClip", &HorseSelection::audioClip)
       .field("horseSelectButton", &HorseSelection::horseSelectButton)
+      .field("adPrompt", &HorseSelection::adPrompt)
       .static_field("instance", &HorseSelection::instance)
       .field("CurrentRewardId", &HorseSelection::CurrentRewardId)
       .op("CurrentHorse", &HorseSelection::CurrentHorse)
@@ -83,6 +85,10 @@ void HorseSelection::CheckingUnlockHorses() {
   for (size_t i = 0; i < horseChecking.size(); ++i)
     if (!store.has(keys::Horse(static_cast<int>(i))))
       store.set_int(keys::Horse(static_cast<int>(i)), 0);
+  // A horse the coin shop sold is unlocked here as well.
+  for (int horse : HorseSelectionManager::stored_unlocked(store))
+    if (horse >= 1 && horse < kHorseCount && store.get_int(keys::Horse(horse)) != 1)
+      store.set_int(keys::Horse(horse), 1);
   for (size_t i = 0; i < horseChecking.size(); ++i) {
     if (store.get_int(keys::Horse(static_cast<int>(i))) != 1) continue;
     HorseLockingCheck& c = horseChecking[i];
@@ -108,16 +114,41 @@ void HorseSelection::show_horse(int k) {
     if (static_cast<int>(j) != k) set_entry_visible(j, false);
 }
 
+void HorseSelection::set_ad_prompt(int horse) {
+  ad_asked_for_ = horse;
+  Text* t = adPrompt.get();
+  if (!t) return;
+  if (horse >= 0) t->set_text_utf8("Tap the horse again to watch an ad and unlock it");
+  t->game_object().set_active(horse >= 0);
+}
+
+void HorseSelection::Refresh() {
+  CheckingUnlockHorses();
+  int k = progress().get_int(keys::CurrentHorse);
+  if (k < 0 || k >= kHorseCount) return;
+  indexSelectedHorse = k;
+  for (size_t j = 0; j < horseSelection.size(); ++j) set_entry_visible(j, static_cast<int>(j) == k);
+  CurrentHorseStatus(k);
+  set_ad_prompt(-1);
+}
+
 void HorseSelection::CurrentHorse(int i) {
   if (i < 0 || static_cast<size_t>(i) >= horseSelection.size()) return;
   int k = horseSelection[static_cast<size_t>(i)].indexNumber;
   indexSelectedHorse = k;
   CurrentRewardId = k;
   if (!is_locked(k)) {
+    set_ad_prompt(-1);
     progress().set_int(keys::CurrentHorse, k);
     show_horse(k);
     return;
   }
+  // An ad is the player's time: the first tap on a locked horse only asks, the second starts it.
+  if (ad_asked_for_ != k) {
+    set_ad_prompt(k);
+    return;
+  }
+  set_ad_prompt(-1);
   AdsController* ads = AdsController::Instance();
   if (ads && ads->IsRewardedAdAvailable()) {
     picker_awaits_reward_ = true;
@@ -126,6 +157,7 @@ void HorseSelection::CurrentHorse(int i) {
 }
 
 void HorseSelection::NextButton() {
+  set_ad_prompt(-1);
   int k = indexSelectedHorse + 1 >= kHorseCount ? 0 : indexSelectedHorse + 1;
   indexSelectedHorse = k;
   progress().set_int(keys::CurrentHorse, k);
@@ -133,6 +165,7 @@ void HorseSelection::NextButton() {
 }
 
 void HorseSelection::PrevButton() {
+  set_ad_prompt(-1);
   int k = indexSelectedHorse - 1 < 0 ? kHorseCount - 1 : indexSelectedHorse - 1;
   indexSelectedHorse = k;
   progress().set_int(keys::CurrentHorse, k);
@@ -142,8 +175,14 @@ void HorseSelection::PrevButton() {
 void HorseSelection::GrantRewardedAdReward() {
   try {
     if (CurrentRewardId < 1 || CurrentRewardId > 3) return;
-    progress().set_int(keys::Horse(CurrentRewardId), 1);
+    StoreTransaction txn(progress());
+    if (!HorseSelectionManager::unlock_everywhere(progress(), CurrentRewardId) || !txn.commit()) {
+      error_log("HorseSelection: the unlock of horse " + std::to_string(CurrentRewardId) +
+                " could not be saved");
+      return;
+    }
     CheckingUnlockHorses();
+    if (HorseSelectionManager* shop = HorseSelectionManager::instance.get()) shop->Refresh();
   } catch (const std::exception& e) {
     error_log(std::string("HorseSelection: the horse reward failed: ") + e.what());
   }

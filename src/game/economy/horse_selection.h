@@ -33,6 +33,7 @@ class HorseSelection : public Behaviour {
   Handle<AudioSource> selectedHorseClip;
   AudioClip* audioClip = nullptr;  // the field "AudioClip"
   Handle<Button> horseSelectButton;
+  Handle<Text> adPrompt;  // asks for a second tap before a locked horse's ad starts
   static Handle<HorseSelection> instance;
 
   static void bind(ClassBuilder<HorseSelection>& b);
@@ -45,6 +46,8 @@ class HorseSelection : public Behaviour {
   void GrantRewardedAdReward();
   void CheckingUnlockHorses();
   void CurrentHorseStatus(int index);
+  // Shows the stored unlocks and choice again, after the shop bought or unlocked a horse.
+  void Refresh();
 
   bool is_locked(int horse) const;
   int current_reward_id() const { return CurrentRewardId; }
@@ -60,6 +63,8 @@ class HorseSelection : public Behaviour {
 
   std::vector<HorseLockingCheck> horseChecking;
   int CurrentRewardId = 0;
+  int ad_asked_for_ = -1;  // the locked horse whose ad waits for a confirming tap
+  void set_ad_prompt(int horse);
   static bool picker_awaits_reward_;
 };
 

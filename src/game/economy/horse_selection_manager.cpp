@@ -56,6 +56,36 @@ std::vector<int> HorseSelectionManager::parse_unlocked(std::string_view text) {
   return out;
 }
 
+bool HorseSelectionManager::unlock_everywhere(ProgressStore& store, int horse) {
+  std::vector<int> with = stored_unlocked(store);
+  if (std::find(with.begin(), with.end(), horse) == with.end()) with.push_back(horse);
+  bool ok = store.set_string(keys::UnlockedCars, unlocked_text(with));
+  // Horse 0 is free in the stable and has no unlock of its own there.
+  if (horse >= 1 && horse < HorseSelection::kHorseCount)
+    ok = ok && store.set_int(keys::Horse(horse), 1);
+  return ok;
+}
+
+std::vector<int> HorseSelectionManager::stored_unlocked(ProgressStore& store) {
+  std::vector<int> out;
+  if (store.has(keys::UnlockedCars)) out = parse_unlocked(store.get_string(keys::UnlockedCars));
+  for (int i = 1; i < HorseSelection::kHorseCount; ++i)
+    if (store.get_int(keys::Horse(i)) == 1 && std::find(out.begin(), out.end(), i) == out.end())
+      out.push_back(i);
+  return out;
+}
+
+namespace {
+void refresh_picker() {
+  if (HorseSelection* picker = HorseSelection::instance.get()) picker->Refresh();
+}
+}  // namespace
+
+void HorseSelectionManager::Refresh() {
+  LoadUnlockedCars();
+  UpdateHorseDisplay();
+}
+
 void HorseSelectionManager::awake() {
   instance = Handle<HorseSelectionManager>(this);
 }
@@ -71,13 +101,13 @@ bool HorseSelectionManager::is_unlocked(int horse) const {
 }
 
 void HorseSelectionManager::LoadUnlockedCars() {
-  unlockedHorse.clear();
-  if (progress().has(keys::UnlockedCars))
-    unlockedHorse = parse_unlocked(progress().get_string(keys::UnlockedCars));
+  unlockedHorse = stored_unlocked(progress());
+  bool stable_only = progress().get_string(keys::UnlockedCars) != unlocked_text(unlockedHorse);
   if (!is_unlocked(0)) {
     unlockedHorse.push_back(0);  // the first horse is always free
-    SaveUnlockedCars();
+    stable_only = true;
   }
+  if (stable_only) SaveUnlockedCars();  // horses unlocked in the stable join the shop's list
 }
 
 std::string HorseSelectionManager::unlocked_text(const std::vector<int>& horses) {
@@ -140,34 +170,35 @@ void HorseSelectionManager::CheckAndBuyHorse() {
   }
   int price = HorsePrices[static_cast<size_t>(currentIndex)];
   // The horse joins the set shown only once its payment and its save have landed together.
-  std::vector<int> with = unlockedHorse;
-  if (!is_unlocked(currentIndex)) with.push_back(currentIndex);
+  // The horse bought is the horse ridden: unlocked in the stable too and chosen there.
+  int horse = currentIndex;
   Purchase bought =
-      buy_with_coins(price, "horse " + std::to_string(currentIndex), [&](ProgressStore& store) {
-        return store.set_string(keys::UnlockedCars, unlocked_text(with));
+      buy_with_coins(price, "horse " + std::to_string(horse), [&](ProgressStore& store) {
+        return unlock_everywhere(store, horse) && store.set_int(keys::CurrentHorse, horse);
       });
   if (bought == Purchase::too_few_coins) {
     set_active(InsufficientCurrencyPanel, true);
     return;
   }
   if (bought != Purchase::bought) return;  // nothing changed; the wallet said why
-  unlockedHorse = std::move(with);
+  unlockedHorse = stored_unlocked(progress());
   progress().flush();
   UpdateHorseDisplay();
+  refresh_picker();
   debug_log("Horse Unlocked!");
 }
 
 void HorseSelectionManager::UnlockCar(int index) {
-  std::vector<int> with = unlockedHorse;
-  if (!is_unlocked(index)) with.push_back(index);
-  if (!progress().set_string(keys::UnlockedCars, unlocked_text(with))) {
+  StoreTransaction txn(progress());
+  if (!unlock_everywhere(progress(), index) || !txn.commit()) {
     error_log("HorseSelectionManager: the unlock of horse " + std::to_string(index) +
               " could not be saved");
     return;
   }
-  unlockedHorse = std::move(with);
+  unlockedHorse = stored_unlocked(progress());
   progress().flush();
   UpdateHorseDisplay();
+  refresh_picker();
 }
 
 void HorseSelectionManager::OnWatchVideo() {

@@ -39,6 +39,11 @@ class HorseSelectionManager : public Behaviour {
   // collapse, the stored order is kept.
   static std::vector<int> parse_unlocked(std::string_view text);
   static std::string unlocked_text(const std::vector<int>& horses);  // "0,2"
+  // The shop's list and the stable's "Horse1".."Horse3" are two records of one stable: these
+  // write a horse unlocked into both (in the caller's transaction), and read either as unlocked.
+  static bool unlock_everywhere(ProgressStore& store, int horse);
+  void Refresh();  // re-reads the stored unlocks, after the stable unlocked a horse
+  static std::vector<int> stored_unlocked(ProgressStore& store);
 
  private:
   void UpdateHorseDisplay();

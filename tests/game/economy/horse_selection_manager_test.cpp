@@ -69,6 +69,22 @@ TEST_F(HorseShop, FirstStartSavesHorseZeroAndShowsItOwned) {
             std::to_string(shop->HorsePrices[1]));
 }
 
+// A horse unlocked in the stable (by its ad) is owned in the coin shop too: never sold again.
+TEST_F(HorseShop, AHorseUnlockedInTheStableIsOwnedHere) {
+  open();
+  e->store().set_int(keys::Coins, 1000);
+  e->store().set_int(keys::FirstTime, 1);
+  e->store().set_string(keys::UnlockedCars, "0");
+  e->store().set_int(keys::Horse(2), 1);
+  start_menu();
+  open_shop();
+  EXPECT_EQ(e->store().get_string(keys::UnlockedCars), "0,2");
+  e->run_as_input([&] { shop->SelectHorse(2); });
+  EXPECT_TRUE(owned_view());
+  EXPECT_FALSE(active("/HorseCanvas/ShopView/BuyButton")) << "no second sale";
+  EXPECT_EQ(coins(), 1000);
+}
+
 TEST_F(HorseShop, DamagedListKeepsWhatParsesAndRestoresHorseZeroAtTheEnd) {
   open();
   e->store().set_string(keys::UnlockedCars, "2,,x,1");

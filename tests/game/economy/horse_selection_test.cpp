@@ -116,8 +116,8 @@ TEST_F(Stable, AnAdAskedForOnThePickerUnlocksThePickersHorseNotTheShops) {
   HorseSelection::set_picker_awaits_reward(true);  // what the tap does when an ad is ready
   e->run_as_input([&] { EXPECT_TRUE(dispatch_reward("UnlockHorse")); });
   EXPECT_EQ(e->store().get_int(keys::Horse(1)), 1);
-  EXPECT_EQ(e->store().get_string(keys::UnlockedCars), "0")
-      << "the coin shop's horse stays as it was";
+  EXPECT_EQ(e->store().get_string(keys::UnlockedCars), "0,1")
+      << "the picker's horse, not the one the coin shop shows, and in the shop's list too";
   EXPECT_FALSE(HorseSelection::picker_awaits_reward());
 }
 

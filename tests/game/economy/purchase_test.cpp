@@ -116,7 +116,8 @@ TEST_F(Purchase, AHorseWhoseSaveFailsIsNeitherChargedNorShown) {
     EXPECT_EQ(coins(), kPurse - kHorsePrices[1]);
     EXPECT_EQ(e->store().get_string(keys::UnlockedCars), "0,1");
   }
-  EXPECT_EQ(failed, 3) << "the charge, the horse and the commit";
+  EXPECT_EQ(failed, 5)
+      << "the charge, the shop's list, the stable's key, the choice and the commit";
 }
 
 TEST_F(Purchase, AnOutfitWhoseSaveFailsIsNeitherChargedNorWorn) {
@@ -213,6 +214,7 @@ TEST_F(Purchase, AKillAtARandomMomentKeepsTheBooks) {
           StoreTransaction restock(e->store());
           e->store().set_int(keys::Coins, kPurse);
           e->store().set_string(keys::UnlockedCars, "0");
+          for (int h = 1; h < 4; ++h) e->store().set_int(keys::Horse(h), 0);
           restock.commit();
           e->run_as_input([&] { horses->start(); });
         }
