@@ -223,7 +223,13 @@ void HorseSelectionManager::OnAdRewardGranted() {
 
 void HorseSelectionManager::OnNextButton() {
   set_active(HorseLoading, true);
-  engine().load_scene(scenes::Mission);
+  // Past the last mission the mission scene has no level to build; the ride goes on where the
+  // last mission leads: the bottle range right after it, the story once that is behind.
+  int index = progress().get_int(keys::CompletedLevelIndex);
+  if (index < kMissionCount)
+    engine().load_scene(scenes::Mission);
+  else
+    engine().load_scene(index == kMissionCount ? scenes::Bottle : scenes::Story);
 }
 
 }  // namespace prairie

@@ -13,6 +13,7 @@ namespace prairie {
 class HorseSelectionManager : public Behaviour {
  public:
   static Handle<HorseSelectionManager> instance;
+  static constexpr int kMissionCount = 4;  // "CompletedLevelIndex" 0..3 are the missions
   std::vector<Handle<GameObject>> AllHorse;
   Handle<GameObject> SelectBtn, HorseLoading, PriceBar, CoinsBuyButton, WatchADButton,
       InsufficientCurrencyPanel;

@@ -161,5 +161,21 @@ TEST_F(HorseShop, NextLoadsTheMissionSceneBehindTheLoadingOverlay) {
   EXPECT_EQ(loaded[0], 2);
 }
 
+// After the last mission the next button leads on instead of into an empty mission: the bottle
+// range right after it, the story later.
+TEST_F(HorseShop, PastTheLastMissionNextLeadsOn) {
+  for (auto [index, scene] : {std::pair{3, 2}, std::pair{4, 3}, std::pair{9, 4}}) {
+    SCOPED_TRACE(index);
+    open();
+    e->store().set_int(keys::CompletedLevelIndex, index);
+    start_menu();
+    open_shop();
+    click("/HorseCanvas/ShopView/SelectButton");
+    play(0.1);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], scene);
+  }
+}
+
 }  // namespace
 }  // namespace prairie
