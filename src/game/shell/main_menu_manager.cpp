@@ -17,6 +17,7 @@ Handle<MainMenuManager> MainMenuManager::Instance;
 void MainMenuManager::bind(ClassBuilder<MainMenuManager>& b) {
   b.field("CreditsPanel", &MainMenuManager::CreditsPanel)
       .field("quitPanel", &MainMenuManager::quitPanel)
+      .field("newGamePanel", &MainMenuManager::newGamePanel)
       .field("horseScreenLoading", &MainMenuManager::horseScreenLoading)
       .field("horseBackScreenLoading", &MainMenuManager::horseBackScreenLoading)
       .field("ProfilePanel", &MainMenuManager::ProfilePanel)
@@ -38,6 +39,8 @@ void MainMenuManager::bind(ClassBuilder<MainMenuManager>& b) {
       .op("TurnOnCreditPanel", &MainMenuManager::TurnOnCreditPanel)
       .op("CloseCreditBtn", &MainMenuManager::CloseCreditBtn)
       .op("OpenQuitPanel", &MainMenuManager::OpenQuitPanel)
+      .op("OpenNewGamePanel", &MainMenuManager::OpenNewGamePanel)
+      .op("CloseNewGamePanel", &MainMenuManager::CloseNewGamePanel)
       .op("CloseQuitPanel", &MainMenuManager::CloseQuitPanel)
       .op("QuitApp", &MainMenuManager::QuitApp)
       .op("PrivacyPolicy", &MainMenuManager::PrivacyPolicy)
@@ -95,7 +98,21 @@ void MainMenuManager::open_horse_screen() {
   set_active(horseScreenLoading, true);
 }
 
+void MainMenuManager::OpenNewGamePanel() {
+  // Without a panel to ask on, the button starts the new game as before.
+  if (!newGamePanel.get()) {
+    NewGameButton();
+    return;
+  }
+  set_active(newGamePanel, true);
+}
+
+void MainMenuManager::CloseNewGamePanel() {
+  set_active(newGamePanel, false);
+}
+
 void MainMenuManager::NewGameButton() {
+  set_active(newGamePanel, false);
   open_horse_screen();
   progress().set_int(keys::LevelNumber, 0);  // coins, completed levels, horses and outfits stay
   if (AdsController* ads = AdsController::Instance()) ads->ShowLargeBanner();

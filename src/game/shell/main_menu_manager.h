@@ -12,6 +12,7 @@ namespace prairie {
 class MainMenuManager : public Behaviour {
  public:
   Handle<GameObject> CreditsPanel, quitPanel;
+  Handle<GameObject> newGamePanel;  // asks before a new game resets the story
   Handle<GameObject> horseScreenLoading, horseBackScreenLoading;
   Handle<GameObject> ProfilePanel, horseCanvas, mainMenuCanvas;
   Handle<Text> MenuCoinsText, ShopCoinsText, DailyrewardCoinsText, HorseCoinsText, ProfileCoinsText;
@@ -26,6 +27,8 @@ class MainMenuManager : public Behaviour {
   void ContinueGameButton() { LoadScene(); }
   void LoadScene();
   void NewGameButton();
+  void OpenNewGamePanel();
+  void CloseNewGamePanel();
   void HorseSelectionPanel();
   void BackFromHorseSelection();
   void CloseHorseLoading();

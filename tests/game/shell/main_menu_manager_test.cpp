@@ -79,7 +79,7 @@ TEST_F(Menu, PlayTwiceFromAFreshInstallOpensTheProfileThenTheStory) {
   EXPECT_EQ(loaded[0], 4);
 }
 
-TEST_F(Menu, NewGameKeepsProgressAndOpensTheHorseScreenBehindACover) {
+TEST_F(Menu, NewGameAsksThenKeepsProgressAndOpensTheHorseScreenBehindACover) {
   open();
   e->store().set_int(keys::FirstTime, 1);
   e->store().set_int(keys::Coins, 420);
@@ -87,7 +87,17 @@ TEST_F(Menu, NewGameKeepsProgressAndOpensTheHorseScreenBehindACover) {
   e->store().set_int(keys::LevelNumber, 9);
   e->store().set_int(keys::jeans, 1);
   start_menu();
+  // The button only asks; keeping on plays resets nothing.
   click("/MenuCanvas/NewGameButton");
+  EXPECT_TRUE(active("/MenuCanvas/NewGamePanel"));
+  EXPECT_EQ(e->store().get_int(keys::LevelNumber), 9);
+  click("/MenuCanvas/NewGamePanel/NoButton");
+  EXPECT_FALSE(active("/MenuCanvas/NewGamePanel"));
+  EXPECT_TRUE(active("/MenuCanvas"));
+  EXPECT_EQ(e->store().get_int(keys::LevelNumber), 9);
+  click("/MenuCanvas/NewGameButton");
+  click("/MenuCanvas/NewGamePanel/YesButton");
+  EXPECT_FALSE(active("/MenuCanvas/NewGamePanel"));
   EXPECT_EQ(e->store().get_int(keys::LevelNumber), 0);
   EXPECT_EQ(coins(), 420);
   EXPECT_EQ(e->store().get_int(keys::CompletedLevelIndex), 3);
