@@ -80,6 +80,27 @@ TEST_F(Stable, TappingALockedHorseRecordsItWithoutShowingIt) {
   EXPECT_EQ(e->store().get_int(keys::CurrentHorse), 3) << "browsing goes on from the tapped horse";
 }
 
+// A locked thumbnail asks before its ad: the first tap shows the prompt and asks for no ad;
+// browsing or another horse withdraws the question.
+TEST_F(Stable, ALockedHorseAsksBeforeItsAd) {
+  launch();
+  open_stable();
+  click("/HorseCanvas/StableView/Thumbs/Thumb2");
+  EXPECT_TRUE(active("/HorseCanvas/StableView/AdPrompt"));
+  EXPECT_FALSE(HorseSelection::picker_awaits_reward()) << "no ad before the second tap";
+  click("/HorseCanvas/StableView/Thumbs/Thumb0");
+  EXPECT_FALSE(active("/HorseCanvas/StableView/AdPrompt"));
+  click("/HorseCanvas/StableView/Thumbs/Thumb2");
+  click("/HorseCanvas/StableView/NextButton");
+  EXPECT_FALSE(active("/HorseCanvas/StableView/AdPrompt"));
+  click("/HorseCanvas/StableView/Thumbs/Thumb2");
+  click("/HorseCanvas/StableView/Thumbs/Thumb3");
+  EXPECT_TRUE(active("/HorseCanvas/StableView/AdPrompt")) << "a new question for horse 3";
+  EXPECT_FALSE(HorseSelection::picker_awaits_reward());
+  click("/HorseCanvas/StableView/Thumbs/Thumb3");
+  EXPECT_FALSE(active("/HorseCanvas/StableView/AdPrompt")) << "answered";
+}
+
 TEST_F(Stable, TheRewardUnlocksTheRecordedHorseButNeverHorseZero) {
   launch();
   open_stable();
