@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"
 #include "game/story/level_manager.h"
 #include "platform/base/log.h"
@@ -245,7 +246,7 @@ void LevelManager::level7thonEndCutscene() {
     set_object_active(zone_child(7, 1), true);
     set_active(mobileInputs, true);
   } else if (cutsceneno == 1) {
-    pay("Level_12_completed");
+    pay(events::Level_12_completed);
   }
   level = stored_level();
   if (level_row(level).ward_end_opens_next) {
@@ -253,7 +254,7 @@ void LevelManager::level7thonEndCutscene() {
     set_active(mobileInputs, true);
   }
   if (cutsceneno == 3)
-    pay("Level_13_completed");
+    pay(events::Level_13_completed);
   else if (cutsceneno == 4)
     set_object_active(zone_child(9, 1), true);
   ++cutsceneno;

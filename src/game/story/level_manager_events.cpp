@@ -3,6 +3,7 @@
 // train and the bridge, the timed completions of levels 4 to 6 and the horse race of level 17.
 #include <string>
 
+#include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"
 #include "game/story/level_manager.h"
 #include "platform/base/log.h"
@@ -166,7 +167,7 @@ void LevelManager::loadingscreenlevel3() {
 void LevelManager::TurnOnMsg4() {
   LevelReward();
   interstitial_if_available();
-  Analytics::get().log_event("Level_9_completed");
+  Analytics::get().log_event(events::Level_9_completed);
   raise_stored(keys::LevelRestart, 2);
   debug_log("LevelRestart....." + std::to_string(progress().get_int(keys::LevelRestart)));
   set_active(LevelCompletePanel, true);
@@ -214,7 +215,7 @@ void LevelManager::loadingscreenlevel6() {
   set_active(horseLoadingScreen, false);
   StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
-  Analytics::get().log_event("Level_10_completed");
+  Analytics::get().log_event(events::Level_10_completed);
   raise_stored(keys::LevelNumber, 1);
   raise_stored(keys::LevelRestart, 1);
   keys::land_step(txn, "the story level won at the loading screen");
@@ -236,7 +237,7 @@ void LevelManager::loadingscreenlevel7() {
   set_active(horseLoadingScreen, false);
   StoreTransaction txn(progress());  // the reward, the raise and the stage land together
   LevelReward();
-  Analytics::get().log_event("Level_11_completed");
+  Analytics::get().log_event(events::Level_11_completed);
   raise_stored(keys::LevelNumber, 1);
   raise_stored(keys::LevelRestart, 1);
   keys::land_step(txn, "the story level won at the loading screen");

@@ -5,6 +5,7 @@
 #include "game/common/coin_wallet.h"
 #include "game/common/outside_links.h"
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/common/scene_map.h"
 #include "game/services/ads_controller.h"
 #include "game/story/level_manager.h"
@@ -40,7 +41,7 @@ void LevelManager::LevelCompleteOkBtn() {
 
 void LevelManager::DoubleReward() {
   AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("Freecoins");
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd(rewards::Freecoins);
 }
 
 void LevelManager::RewardOnAd() {
@@ -55,7 +56,7 @@ void LevelManager::RewardCross() {
 
 void LevelManager::Skiplevel() {
   AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("SkipLevel");
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd(rewards::SkipLevel);
 }
 
 void LevelManager::Paused() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/common/progress_keys.h"
+#include "game/common/reward_names.h"
 #include "game/services/ads_controller.h"
 #include "game/story/level_manager.h"
 #include "platform/core/engine.h"
@@ -117,7 +118,7 @@ void LevelRewardManager::awake() {
 
 void LevelRewardManager::OnWatchvideounlockhat() {
   AdsController* ads = AdsController::Instance();
-  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd("Unlockhats");
+  if (ads && ads->IsRewardedAdAvailable()) ads->ShowRewardedAd(rewards::Unlockhats);
 }
 
 }  // namespace prairie

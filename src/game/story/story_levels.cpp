@@ -6,6 +6,7 @@
 
 #include <iterator>
 
+#include "game/common/analytics_events.h"
 #include "game/common/kill_rules.h"
 #include "game/common/progress_keys.h"
 #include "game/story/level_manager.h"
@@ -71,7 +72,7 @@ const StoryLevel& LevelManager::level_row(int level) {
               [](LevelManager&, int, RuledEnemy& enemy) {
                 enemy.step_later(EnemyStep::Level1Completed, 3);
                 raise_stored(keys::LevelRestart, 1);
-                Analytics::get().log_event("Level_7_completed");
+                Analytics::get().log_event(events::Level_7_completed);
               },
       },
       // 2: the kart and the girl; level 1's last death plays the cutscene after level 1, whose
@@ -98,7 +99,7 @@ const StoryLevel& LevelManager::level_row(int level) {
                 set_active(lm.horseLoadingScreen, true);
                 lm.call_later(&LevelManager::loadingoff, 3);
                 interstitial_if_available();
-                Analytics::get().log_event("Level_8_completed");
+                Analytics::get().log_event(events::Level_8_completed);
                 raise_stored(keys::LevelRestart, 1);
               },
       },
@@ -213,7 +214,7 @@ const StoryLevel& LevelManager::level_row(int level) {
               [](LevelManager& lm, int, RuledEnemy&) {
                 lm.LevelReward();
                 set_active(lm.LevelCompletePanel, true);
-                Analytics::get().log_event("Level_14_completed");
+                Analytics::get().log_event(events::Level_14_completed);
                 raise_stored(keys::LevelNumber, 1);
               },
           .ward_cutscene = 4,
@@ -231,7 +232,7 @@ const StoryLevel& LevelManager::level_row(int level) {
           .level_cutscene_hides_objective = true,
           .pay_ad = true,
           .pay_shop = true,
-          .event = "Level_15_completed",
+          .event = events::Level_15_completed,
       },
       // 11: five kills.
       {
@@ -240,7 +241,7 @@ const StoryLevel& LevelManager::level_row(int level) {
           .kills_won = pay_won_level,
           .level_cutscene = 3,
           .pay_ad = true,
-          .event = "Level_16_completed",
+          .event = events::Level_16_completed,
       },
       // 12: two kills play the final cutscene, whose end pays the level.
       {
@@ -255,29 +256,29 @@ const StoryLevel& LevelManager::level_row(int level) {
           .level_cutscene = 3,
           .level_cutscene_hides_complete = true,
           .final_cutscene = 4,
-          .event = "Level_17_completed",
+          .event = events::Level_17_completed,
       },
       // 13 to 16: ridden on from the previous zone; 1, 3, 3 and 2 kills.
       {.stage_setup = ride_on,
        .kills = 1,
        .kills_won = pay_won_level,
-       .event = "Level_18_completed"},
+       .event = events::Level_18_completed},
       {.stage_setup = ride_on,
        .kills = 3,
        .kills_won = pay_won_level,
        .pay_ad = true,
-       .event = "Level_19_completed"},
+       .event = events::Level_19_completed},
       {.skips_intro = true,
        .stage_setup = ride_on,
        .kills = 3,
        .kills_won = pay_won_level,
        .pay_ad = true,
-       .event = "Level_20_completed"},
+       .event = events::Level_20_completed},
       {.stage_setup = ride_on,
        .kills = 2,
        .kills_won = pay_won_level,
        .pay_ad = true,
-       .event = "Level_21_completed"},
+       .event = events::Level_21_completed},
       // 17: the horse race (FinishTrigger, checkhorserace).
       {
           .stage_setup = [](LevelManager& lm, int) { lm.OnRaceLevel(); },
