@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/automation/automation.h"
 #include "platform/base/parse_number.h"

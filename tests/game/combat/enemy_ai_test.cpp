@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/packages/riding.h"
 #include "platform/packages/waypoint.h"
+#include "platform/world/collider.h"
 #include "platform/world/rigidbody.h"
 
 namespace prairie {

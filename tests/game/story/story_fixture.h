@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "game/common/progress_keys.h"
 #include "game/services/ads_controller.h"
 #include "game/story/level_manager.h"
