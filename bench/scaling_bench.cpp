@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <spdlog/spdlog.h>
+
 #include "platform/core/engine.h"
 #include "platform/sdk/ad_network.h"
 #include "platform/world/camera.h"

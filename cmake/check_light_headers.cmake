@@ -1,6 +1,7 @@
-# Fails when a header includes the JSON library or the JSON reader: most files include the
-# runtime's headers, and JSON compiles slowly, so only the .cpp files that read JSON include it
-# (headers use <nlohmann/json_fwd.hpp>). Run with -DSRC=<src dir>.
+# Fails when a header includes the JSON library, the JSON reader or the logging library (spdlog,
+# fmt): most files include the runtime's headers, and these compile slowly, so only the .cpp
+# files that read JSON or format log lines include them (headers use <nlohmann/json_fwd.hpp>,
+# and platform/base/log.h for the log's lines). Run with -DSRC=<src dir>.
 set(failures "")
 file(GLOB_RECURSE headers "${SRC}/*.h")
 foreach(path ${headers})
@@ -12,8 +13,12 @@ foreach(path ${headers})
   foreach(line ${lines})
     list(APPEND failures "${rel}: ${line} (include it in the .cpp file, and <nlohmann/json_fwd.hpp> in headers)")
   endforeach()
+  file(STRINGS "${path}" lines REGEX "^#include [<\"](spdlog|fmt)/")
+  foreach(line ${lines})
+    list(APPEND failures "${rel}: ${line} (include it in the .cpp file that logs or formats)")
+  endforeach()
 endforeach()
 if(failures)
   list(JOIN failures "\n  " text)
-  message(FATAL_ERROR "headers that pull in JSON:\n  ${text}")
+  message(FATAL_ERROR "headers that pull in JSON or the logging library:\n  ${text}")
 endif()

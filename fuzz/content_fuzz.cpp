@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <spdlog/spdlog.h>
+
 #include "fuzz/fuzz_support.h"
 #include "platform/base/log.h"
 #include "platform/core/content.h"

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <sstream>
 
+#include <spdlog/spdlog.h>
+
 #include "fuzz/fuzz_support.h"
 #include "platform/automation/automation.h"
 #include "platform/base/log.h"

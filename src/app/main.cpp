@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "app/options.h"
 #include "platform/automation/automation.h"

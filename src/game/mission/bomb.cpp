@@ -1,5 +1,7 @@
 #include "game/mission/bomb.h"
 
+#include <spdlog/spdlog.h>
+
 #include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"
 #include "game/mission/hostage.h"

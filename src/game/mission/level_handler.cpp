@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "game/common/analytics_events.h"
 #include "game/common/progress_keys.h"

@@ -5,8 +5,18 @@
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 namespace prairie {
+
+static_assert(static_cast<int>(LogLevel::kTrace) == spdlog::level::trace &&
+              static_cast<int>(LogLevel::kDebug) == spdlog::level::debug &&
+              static_cast<int>(LogLevel::kInfo) == spdlog::level::info &&
+              static_cast<int>(LogLevel::kWarn) == spdlog::level::warn &&
+              static_cast<int>(LogLevel::kError) == spdlog::level::err &&
+              static_cast<int>(LogLevel::kCritical) == spdlog::level::critical &&
+              static_cast<int>(LogLevel::kOff) == spdlog::level::off);
+
 namespace {
 
 double now_s() {
@@ -18,8 +28,8 @@ double now_s() {
 class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
-    LogCapture::get().add(
-        {now_s(), msg.level, std::string(msg.payload.data(), msg.payload.size())});
+    LogCapture::get().add({now_s(), static_cast<LogLevel>(msg.level),
+                           std::string(msg.payload.data(), msg.payload.size())});
   }
   void flush_() override {}
 };
@@ -89,7 +99,7 @@ void LogCapture::add(LogLine line) {
   std::function<void(const LogLine&)> fn;
   {
     std::lock_guard l(mu_);
-    if (line.level >= spdlog::level::err) {
+    if (line.level >= LogLevel::kError) {
       errors_.emplace_back(next_, line);
       if (errors_.size() > kKeepErrors) errors_.pop_front();
     }

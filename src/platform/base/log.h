@@ -1,20 +1,25 @@
 #pragma once
 // Logging through spdlog, with a capture of the recent lines that tests and the runner read.
+// The logging library stays out of this header (most files include it through engine.h and it
+// compiles slowly): files that log with formatted text include <spdlog/spdlog.h> themselves.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <spdlog/spdlog.h>
 
 namespace prairie {
 
+// The logging library's levels, in its order (log.cpp checks that they match).
+enum class LogLevel { kTrace, kDebug, kInfo, kWarn, kError, kCritical, kOff };
+
 struct LogLine {
   double real_time = 0;
-  spdlog::level::level_enum level = spdlog::level::info;
+  LogLevel level = LogLevel::kInfo;
   std::string text;
 };
 

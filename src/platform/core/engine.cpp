@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 namespace prairie {
 
@@ -775,6 +776,11 @@ void Engine::switch_to(std::unique_ptr<Scene> next) {
       spdlog::error("error in a listener of scene \"{}\" loading: {}", scene_->name(), e.what());
     }
   }
+}
+
+void log_hook_error(const Component& c, const char* hook, const std::exception& e) {
+  spdlog::error("error in {}.{} on {}: {}", c.type_name(), hook,
+                c.owner() ? c.owner()->path() : "?", e.what());
 }
 
 }  // namespace prairie

@@ -21,6 +21,7 @@
 // scene at the end of the next frame (progress 1, done, completion callbacks). A synchronous
 // request made while an asynchronous one is pending replaces it; the dropped load never
 // completes.
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -281,6 +282,9 @@ inline Engine& engine() {
   return Engine::current();
 }
 
+// Logs a hook that threw (see call_hook).
+void log_hook_error(const Component& c, const char* hook, const std::exception& e);
+
 // Runs one hook of a component. Hooks run game code; one that throws is logged with the type,
 // the hook and the object's path, and play goes on.
 template <class F>
@@ -288,8 +292,7 @@ void call_hook(Component* c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    spdlog::error("error in {}.{} on {}: {}", c->type_name(), hook,
-                  c->owner() ? c->owner()->path() : "?", e.what());
+    log_hook_error(*c, hook, e);
   }
 }
 

@@ -11,9 +11,9 @@ TEST(LogCaptureTest, KeepsTheRecentLinesAndEveryRecentError) {
   LogCapture& c = LogCapture::get();
   c.clear();
   uint64_t start = c.mark();
-  c.add({0, spdlog::level::err, "the early error"});
+  c.add({0, LogLevel::kError, "the early error"});
   for (size_t i = 0; i < LogCapture::kKeep + 10; ++i)
-    c.add({0, spdlog::level::info, "line " + std::to_string(i)});
+    c.add({0, LogLevel::kInfo, "line " + std::to_string(i)});
   EXPECT_EQ(c.lines().size(), LogCapture::kKeep) << "bounded";
   EXPECT_EQ(c.mark(), start + LogCapture::kKeep + 11);
   EXPECT_FALSE(c.contains("the early error")) << "pushed out of the ring";
@@ -25,7 +25,7 @@ TEST(LogCaptureTest, KeepsTheRecentLinesAndEveryRecentError) {
   EXPECT_TRUE(c.errors_since(start + 1).empty());
 
   uint64_t before = c.mark();
-  c.add({0, spdlog::level::warn, "after the mark"});
+  c.add({0, LogLevel::kWarn, "after the mark"});
   auto since = c.lines_since(before);
   ASSERT_EQ(since.size(), 1u);
   EXPECT_EQ(since[0].text, "after the mark");

@@ -154,7 +154,7 @@ TEST(ContentErrors, EachKindNamesFilePathAndProblemAndALaterLoadStaysInTheScene)
     auto lines = LogCapture::get().lines_since(before);
     std::string errors;
     for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].level >= spdlog::level::err) errors += lines[i].text + "\n";
+      if (lines[i].level >= LogLevel::kError) errors += lines[i].text + "\n";
     expect_names(errors, c);
     hook_log().clear();
     e.step(0.02f);

@@ -46,7 +46,7 @@ TEST(Content, EveryScenePlaysWithoutErrors) {
     for (int i = 0; i < 60; ++i) e.step(1.0f / 60);
     auto lines = LogCapture::get().lines_since(before);
     for (size_t i = 0; i < lines.size(); ++i)
-      EXPECT_LT(lines[i].level, spdlog::level::err) << lines[i].text;
+      EXPECT_LT(lines[i].level, LogLevel::kError) << lines[i].text;
   }
 }
 

@@ -120,7 +120,7 @@ Played play(const std::string& content) {
   p.hooks = hook_log();
   auto lines = LogCapture::get().lines_since(before);
   for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].level >= spdlog::level::err) p.errors.push_back(lines[i].text);
+    if (lines[i].level >= LogLevel::kError) p.errors.push_back(lines[i].text);
   return p;
 }
 
@@ -190,7 +190,7 @@ TEST(HookGuard, ThrowingListenerOrSequenceIsLoggedAndTheRestRuns) {
   std::vector<std::string> errors;
   auto lines = LogCapture::get().lines();
   for (size_t i = before; i < lines.size(); ++i)
-    if (lines[i].level >= spdlog::level::err) errors.push_back(lines[i].text);
+    if (lines[i].level >= LogLevel::kError) errors.push_back(lines[i].text);
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "error in a listener of scene \"Hooks\" loading: listener fails",
                         "error in a timed sequence of Recorder on /Second: sequence fails",

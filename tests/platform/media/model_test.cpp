@@ -233,7 +233,7 @@ TEST(Model, TracksPoseThePartsOnTheAnimatorStep) {
   auto* a = rider->add_component<Animator>();
   a->controller = e.content().load<AnimatorController>("data/anim_rider.json");
   size_t warnings_before = 0;
-  for (auto& l : LogCapture::get().lines()) warnings_before += l.level == spdlog::level::warn;
+  for (auto& l : LogCapture::get().lines()) warnings_before += l.level == LogLevel::kWarn;
 
   e.step(0.25f);  // standing: at rest
   EXPECT_EQ(r->pose("Arm")->turn, glm::quat(1, 0, 0, 0));
@@ -251,7 +251,7 @@ TEST(Model, TracksPoseThePartsOnTheAnimatorStep) {
 
   size_t warnings = 0;
   for (auto& l : LogCapture::get().lines())
-    if (l.level == spdlog::level::warn) {
+    if (l.level == LogLevel::kWarn) {
       ++warnings;
       if (warnings > warnings_before) {
         EXPECT_NE(l.text.find("part 'Tail'"), std::string::npos) << l.text;
