@@ -70,7 +70,7 @@ std::vector<Text16> ObjectiveManager::objectives() const {
   auto live = engine().find_all_of(*type, true);
   if (live.empty()) return out;
   const FieldInfo* field = type->find_field("LevelcompleteDescription");
-  if (!field || !field->size || !field->at) return out;
+  if (!field || !field->is_list()) return out;
   void* self = type->cast ? type->cast(live.front()) : nullptr;
   if (!self) return out;
   for (size_t i = 0, n = field->size(self); i < n; ++i)

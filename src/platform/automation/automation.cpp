@@ -314,7 +314,7 @@ ScriptRunner::FieldAt ScriptRunner::find_field(const std::string& s) {
 Value ScriptRunner::read_field(const std::string& s) {
   FieldAt at = find_field(s);
   if (at.index < 0) return at.field->get(at.self);
-  if (!at.field->size) fail(fmt::format("{} is not a list", s.substr(0, s.find('['))));
+  if (!at.field->is_list()) fail(fmt::format("{} is not a list", s.substr(0, s.find('['))));
   size_t n = at.field->size(at.self);
   if (static_cast<size_t>(at.index) >= n)
     fail(fmt::format("{} is out of range: the list has {} entries", s, n));

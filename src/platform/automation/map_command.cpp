@@ -112,7 +112,7 @@ void map(ScriptRunner& r, const ScriptRunner::Args& a) {
       c.put(x, y, ground_colour(*t, wx, wz));
     }
   ScriptRunner::FieldAt at = r.find_field(a[2].text);
-  if (!at.field->size || at.index >= 0) r.fail(a[2].text + " is not a list");
+  if (!at.field->is_list() || at.index >= 0) r.fail(a[2].text + " is not a list");
   size_t n = at.field->size(at.self);
   std::vector<glm::vec3> points;
   for (size_t i = 0; i < n; ++i) {

@@ -16,7 +16,7 @@ namespace {
 size_t list_length(ScriptRunner& r, const std::string& s) {
   if (s.find('[') != std::string::npos) r.syntax("expected TYPE.FIELD without [i], got " + s);
   ScriptRunner::FieldAt at = r.find_field(s);
-  if (!at.field->size) r.fail(s + " is not a list");
+  if (!at.field->is_list()) r.fail(s + " is not a list");
   return at.field->size(at.self);
 }
 
@@ -90,7 +90,7 @@ void print(ScriptRunner& r, const ScriptRunner::Args& a) {
     return;
   }
   ScriptRunner::FieldAt at = r.find_field(s);
-  if (at.index < 0 && at.field->size) {
+  if (at.index < 0 && at.field->is_list()) {
     r.note("print", fmt::format("{} has {} entries", s, at.field->size(at.self)));
     return;
   }

@@ -51,7 +51,7 @@ const OpInfo* TypeInfo::find_op(const std::type_info& member_type, const void* m
                                 const TypeInfo** owner) const {
   for (const TypeInfo* t = this; t; t = t->base)
     for (auto& o : t->ops)
-      if (o.is_member && o.is_member(member_type, member)) {
+      if (o.is_member(member_type, member)) {
         if (owner) *owner = t;
         return &o;
       }
@@ -62,7 +62,7 @@ const SequenceInfo* TypeInfo::find_sequence(const std::type_info& member_type, c
                                             const TypeInfo** owner) const {
   for (const TypeInfo* t = this; t; t = t->base)
     for (auto& s : t->sequences)
-      if (s.is_member && s.is_member(member_type, member)) {
+      if (s.is_member(member_type, member)) {
         if (owner) *owner = t;
         return &s;
       }
@@ -75,25 +75,86 @@ bool TypeInfo::is_a(const TypeInfo& other) const {
   return false;
 }
 
+// ---- fields, operations and sequences --------------------------------------------------------
+
 void set_field_minimum(FieldInfo& f, double lo) {
-  auto load = std::move(f.load);
-  f.load = [load = std::move(load), lo](void* self, const json& j, LoadContext& ctx,
-                                        const std::string& path) {
+  f.has_minimum = true;
+  f.minimum = lo;
+}
+
+void FieldInfo::load(void* self, const json& j, LoadContext& ctx, const std::string& path) const {
+  if (has_minimum) {
     auto check = [&](const json& v, const std::string& at) {
-      if (v.is_number() && !(v.get<double>() >= lo))
-        ctx.fail(at, fmt::format("expected a number of at least {:g}, got {}", lo, v.dump()));
+      if (v.is_number() && !(v.get<double>() >= minimum))
+        ctx.fail(at, fmt::format("expected a number of at least {:g}, got {}", minimum, v.dump()));
     };
     if (j.is_array())
       for (size_t i = 0; i < j.size(); ++i) check(j[i], path + "/" + std::to_string(i));
     else
       check(j, path);
-    load(self, j, ctx, path);
-  };
-  auto set = std::move(f.set);
-  f.set = [set = std::move(set), lo](void* self, const Value& v) {
-    if (v.is_number() && !(v.as_double() >= lo)) return false;
-    return set(self, v);
-  };
+  }
+  codec->load(locate(member, self), j, ctx, path);
+}
+
+Value FieldInfo::get(const void* self) const {
+  return codec->get(locate(member, const_cast<void*>(self)));
+}
+
+bool FieldInfo::set(void* self, const Value& v) const {
+  if (has_minimum && v.is_number() && !(v.as_double() >= minimum)) return false;
+  return codec->set(locate(member, self), v);
+}
+
+size_t FieldInfo::size(const void* self) const {
+  return codec->size(locate(member, const_cast<void*>(self)));
+}
+
+Value FieldInfo::at(const void* self, size_t i) const {
+  return codec->at(locate(member, const_cast<void*>(self)), i);
+}
+
+void add_field(TypeInfo& t, const char* name, bool is_static, std::string (*kind)(),
+               const FieldCodec* codec, void* (*locate)(const ErasedMember&, void*),
+               ErasedMember member) {
+  FieldInfo f;
+  f.name = name;
+  f.is_static = is_static;
+  f.kind = kind;
+  f.codec = codec;
+  f.locate = locate;
+  f.member = member;
+  t.fields.push_back(std::move(f));
+}
+
+void add_op(TypeInfo& t, const char* name, ArgKind arg, bool is_static,
+            void (*invoke)(const ErasedMember&, void*, const Value&), SameMember same,
+            ErasedMember fn) {
+  OpInfo o;
+  o.name = name;
+  o.arg = arg;
+  o.is_static = is_static;
+  o.invoke = invoke;
+  o.same = same;
+  o.fn = fn;
+  t.ops.push_back(std::move(o));
+}
+
+void add_sequence(TypeInfo& t, const char* name, Task (*start)(const ErasedMember&, void*),
+                  SameMember same, ErasedMember fn) {
+  SequenceInfo q;
+  q.name = name;
+  q.start = start;
+  q.same = same;
+  q.fn = fn;
+  t.sequences.push_back(std::move(q));
+}
+
+void* locate_static(const ErasedMember& member, void*) {
+  return member.as<void*>();
+}
+
+void invoke_static_op(const ErasedMember& fn, void*, const Value&) {
+  fn.as<void (*)()>()();
 }
 
 void TypeInfo::load_fields(void* self, const json& j, LoadContext& ctx, const std::string& path,

@@ -9,6 +9,8 @@
 //   }
 //   PRAIRIE_TYPE(LoadingScript)   // in the .cpp
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -65,43 +68,94 @@ struct LoadContext {
                     const std::string& path);
 };
 
+// A bound member kept by value with its type erased: a pointer to a data member or the address
+// of a static (fields), a pointer to a member function or a function (operations, sequences).
+// Only the functions the builder instantiated for its type read it back. Binding a member costs
+// one entry in a table, not a set of closures.
+struct ErasedMember {
+  alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
+
+  template <class P>
+  static ErasedMember of(P p) {
+    static_assert(sizeof(P) <= sizeof(bytes) && std::is_trivially_copyable_v<P>);
+    ErasedMember m;
+    std::memcpy(m.bytes, &p, sizeof p);
+    return m;
+  }
+  template <class P>
+  P as() const {
+    P p;
+    std::memcpy(&p, bytes, sizeof p);
+    return p;
+  }
+};
+
+// What the registry does with a field of one C++ type (FieldTraits<M> on the member's address):
+// one table for each type, shared by every field of that type.
+struct FieldCodec {
+  void (*load)(void* m, const json& j, LoadContext& ctx, const std::string& path);
+  Value (*get)(const void* m);
+  bool (*set)(void* m, const Value& v);
+  size_t (*size)(const void* m);         // lists only
+  Value (*at)(const void* m, size_t i);  // lists only
+};
+
 struct FieldInfo {
   std::string name;
-  std::function<void(void* self, const json& j, LoadContext& ctx, const std::string& path)> load;
-  std::function<Value(const void* self)> get;
-  std::function<bool(void* self, const Value& v)> set;  // false when the value does not fit
-  std::function<size_t(const void* self)> size;         // lists only
-  std::function<Value(const void* self, size_t i)> at;  // lists only
   bool is_static = false;
   std::string (*kind)() = nullptr;  // what content writes for it: "int", "#id of Button", ...
+  const FieldCodec* codec = nullptr;
+  // The field's address in the object `self` (a static ignores it).
+  void* (*locate)(const ErasedMember& member, void* self) = nullptr;
+  ErasedMember member;
+  bool has_minimum = false;  // see ClassBuilder::at_least
+  double minimum = 0;
+
+  void load(void* self, const json& j, LoadContext& ctx, const std::string& path) const;
+  Value get(const void* self) const;
+  bool set(void* self, const Value& v) const;  // false when the value does not fit
+  bool is_list() const { return codec->size != nullptr; }
+  size_t size(const void* self) const;         // lists only
+  Value at(const void* self, size_t i) const;  // lists only
 };
 
 enum class ArgKind { kNone, kBool, kInt, kFloat, kString, kHandle, kVec3 };
 std::string_view arg_kind_name(ArgKind k);  // "", "bool", "int", "float", "string", ...
 
-// Whether a bound member function is the given one: code that names an operation or a
+// Whether the erased member function `fn` is the one given: code that names an operation or a
 // sequence by its member (call_later(&T::Close, 3)) finds its entry, and so its name, with it.
 // The member is passed as its type and a pointer to the member pointer.
-using MemberMatch = std::function<bool(const std::type_info& member_type, const void* member)>;
+using SameMember = bool (*)(const ErasedMember& fn, const std::type_info& member_type,
+                            const void* member);
 template <class M>
-MemberMatch match_member(M fn) {
-  return [fn](const std::type_info& t, const void* p) {
-    return t == typeid(M) && *static_cast<const M*>(p) == fn;
-  };
+bool same_member(const ErasedMember& fn, const std::type_info& member_type, const void* member) {
+  return member_type == typeid(M) && fn.as<M>() == *static_cast<const M*>(member);
 }
 
 struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::kNone;
-  std::function<void(void* self, const Value& arg)> call;
   bool is_static = false;
-  MemberMatch is_member;  // unset for static operations
+  void (*invoke)(const ErasedMember& fn, void* self, const Value& arg) = nullptr;
+  SameMember same = nullptr;  // null for static operations
+  ErasedMember fn;
+
+  void call(void* self, const Value& a) const { invoke(fn, self, a); }
+  bool is_member(const std::type_info& member_type, const void* member) const {
+    return same && same(fn, member_type, member);
+  }
 };
 
 struct SequenceInfo {
   std::string name;
-  std::function<Task(void* self)> make;
-  MemberMatch is_member;
+  Task (*start)(const ErasedMember& fn, void* self) = nullptr;
+  SameMember same = nullptr;
+  ErasedMember fn;
+
+  Task make(void* self) const { return start(fn, self); }
+  bool is_member(const std::type_info& member_type, const void* member) const {
+    return same && same(fn, member_type, member);
+  }
 };
 
 struct TypeInfo {
@@ -111,9 +165,9 @@ struct TypeInfo {
   Kind kind = kStruct;
   const TypeInfo* base = nullptr;
   const std::type_info* cpp = nullptr;
-  void* (*cast)(Object*) = nullptr;               // Object* to this type, or null; not for structs
-  std::function<Component*(GameObject&)> add_to;  // components
-  std::function<std::unique_ptr<Asset>()> make_asset;  // data assets
+  void* (*cast)(Object*) = nullptr;             // Object* to this type, or null; not for structs
+  Component* (*add_to)(GameObject&) = nullptr;  // components
+  std::unique_ptr<Asset> (*make_asset)() = nullptr;  // data assets
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::vector<SequenceInfo> sequences;
@@ -165,6 +219,19 @@ void call_op(Object& o, std::string_view op, const Value& arg = {});
 const TypeInfo* type_of(const Object& o);
 
 void set_field_minimum(FieldInfo& f, double lo);  // see ClassBuilder::at_least
+
+// The builder's entries, added out of line so that binding a member instantiates no container
+// code. A static field's or operation's `locate`/`invoke` ignores its object.
+void add_field(TypeInfo& t, const char* name, bool is_static, std::string (*kind)(),
+               const FieldCodec* codec, void* (*locate)(const ErasedMember&, void*),
+               ErasedMember member);
+void add_op(TypeInfo& t, const char* name, ArgKind arg, bool is_static,
+            void (*invoke)(const ErasedMember&, void*, const Value&), SameMember same,
+            ErasedMember fn);
+void add_sequence(TypeInfo& t, const char* name, Task (*start)(const ErasedMember&, void*),
+                  SameMember same, ErasedMember fn);
+void* locate_static(const ErasedMember& member, void* self);
+void invoke_static_op(const ErasedMember& fn, void* self, const Value& arg);
 
 // ---- field codecs ---------------------------------------------------------------------------
 
@@ -541,6 +608,58 @@ std::string field_kind() {
 
 // ---- the builder ----------------------------------------------------------------------------
 
+// The codec of one field type: FieldTraits<M> on the member's address.
+template <class M>
+void codec_load(void* m, const json& j, LoadContext& ctx, const std::string& path) {
+  FieldTraits<M>::load(*static_cast<M*>(m), j, ctx, path);
+}
+template <class M>
+Value codec_get(const void* m) {
+  return FieldTraits<M>::get(*static_cast<const M*>(m));
+}
+template <class M>
+bool codec_set(void* m, const Value& v) {
+  return FieldTraits<M>::set(*static_cast<M*>(m), v);
+}
+template <class M>
+size_t codec_size(const void* m) {
+  return FieldTraits<M>::size(*static_cast<const M*>(m));
+}
+template <class M>
+Value codec_at(const void* m, size_t i) {
+  return FieldTraits<M>::at(*static_cast<const M*>(m), i);
+}
+template <class M>
+constexpr FieldCodec make_field_codec() {
+  FieldCodec c{&codec_load<M>, &codec_get<M>, &codec_set<M>, nullptr, nullptr};
+  if constexpr (requires(const M& m) { FieldTraits<M>::size(m); }) {
+    c.size = &codec_size<M>;
+    c.at = &codec_at<M>;
+  }
+  return c;
+}
+template <class M>
+inline constexpr FieldCodec field_codec = make_field_codec<M>();
+
+// The address of the member `M C::*` (erased in `member`) in the object of type T at `self`.
+template <class T, class C, class M>
+void* locate_member(const ErasedMember& member, void* self) {
+  return &(static_cast<T*>(self)->*member.as<M C::*>());
+}
+
+template <class T, class C>
+void invoke_op(const ErasedMember& fn, void* self, const Value&) {
+  (static_cast<T*>(self)->*fn.as<void (C::*)()>())();
+}
+template <class T, class C, class A>
+void invoke_op_with(const ErasedMember& fn, void* self, const Value& v) {
+  (static_cast<T*>(self)->*fn.as<void (C::*)(A)>())(ArgTraits<std::remove_cvref_t<A>>::from(v));
+}
+template <class T, class C>
+Task start_sequence_of(const ErasedMember& fn, void* self) {
+  return (static_cast<T*>(self)->*fn.as<Task (C::*)()>())();
+}
+
 template <class T>
 class ClassBuilder {
  public:
@@ -555,22 +674,8 @@ class ClassBuilder {
 
   template <class C, class M>
   requires std::is_base_of_v<C, T> ClassBuilder& field(const char* name, M C::*member) {
-    using Tr = FieldTraits<M>;
-    FieldInfo f;
-    f.name = name;
-    f.kind = &field_kind<M>;
-    f.load = [member](void* s, const json& j, LoadContext& c, const std::string& p) {
-      Tr::load(static_cast<T*>(s)->*member, j, c, p);
-    };
-    f.get = [member](const void* s) { return Tr::get(static_cast<const T*>(s)->*member); };
-    f.set = [member](void* s, const Value& v) { return Tr::set(static_cast<T*>(s)->*member, v); };
-    if constexpr (requires(const M& m) { Tr::size(m); }) {
-      f.size = [member](const void* s) { return Tr::size(static_cast<const T*>(s)->*member); };
-      f.at = [member](const void* s, size_t i) {
-        return Tr::at(static_cast<const T*>(s)->*member, i);
-      };
-    }
-    t_.fields.push_back(std::move(f));
+    add_field(t_, name, false, &field_kind<M>, &field_codec<M>, &locate_member<T, C, M>,
+              ErasedMember::of(member));
     return *this;
   }
 
@@ -583,51 +688,34 @@ class ClassBuilder {
 
   template <class M>
   ClassBuilder& static_field(const char* name, M* ptr) {
-    using Tr = FieldTraits<M>;
-    FieldInfo f;
-    f.name = name;
-    f.kind = &field_kind<M>;
-    f.is_static = true;
-    f.load = [ptr](void*, const json& j, LoadContext& c, const std::string& p) {
-      Tr::load(*ptr, j, c, p);
-    };
-    f.get = [ptr](const void*) { return Tr::get(*ptr); };
-    f.set = [ptr](void*, const Value& v) { return Tr::set(*ptr, v); };
-    if constexpr (requires(const M& m) { Tr::size(m); }) {
-      f.size = [ptr](const void*) { return Tr::size(*ptr); };
-      f.at = [ptr](const void*, size_t i) { return Tr::at(*ptr, i); };
-    }
-    t_.fields.push_back(std::move(f));
+    add_field(t_, name, true, &field_kind<M>, &field_codec<M>, &locate_static,
+              ErasedMember::of(static_cast<void*>(ptr)));
     return *this;
   }
 
   template <class C>
   requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)()) {
-    t_.ops.push_back({name, ArgKind::kNone,
-                      [fn](void* s, const Value&) { (static_cast<T*>(s)->*fn)(); }, false,
-                      match_member(fn)});
+    add_op(t_, name, ArgKind::kNone, false, &invoke_op<T, C>, &same_member<void (C::*)()>,
+           ErasedMember::of(fn));
     return *this;
   }
 
   template <class C, class A>
   requires std::is_base_of_v<C, T> ClassBuilder& op(const char* name, void (C::*fn)(A)) {
-    using Arg = std::remove_cvref_t<A>;
-    t_.ops.push_back(
-        {name, ArgTraits<Arg>::kind,
-         [fn](void* s, const Value& v) { (static_cast<T*>(s)->*fn)(ArgTraits<Arg>::from(v)); },
-         false, match_member(fn)});
+    add_op(t_, name, ArgTraits<std::remove_cvref_t<A>>::kind, false, &invoke_op_with<T, C, A>,
+           &same_member<void (C::*)(A)>, ErasedMember::of(fn));
     return *this;
   }
 
   ClassBuilder& static_op(const char* name, void (*fn)()) {
-    t_.ops.push_back({name, ArgKind::kNone, [fn](void*, const Value&) { fn(); }, true});
+    add_op(t_, name, ArgKind::kNone, true, &invoke_static_op, nullptr, ErasedMember::of(fn));
     return *this;
   }
 
   template <class C>
   requires std::is_base_of_v<C, T> ClassBuilder& sequence(const char* name, Task (C::*fn)()) {
-    t_.sequences.push_back(
-        {name, [fn](void* s) { return (static_cast<T*>(s)->*fn)(); }, match_member(fn)});
+    add_sequence(t_, name, &start_sequence_of<T, C>, &same_member<Task (C::*)()>,
+                 ErasedMember::of(fn));
     return *this;
   }
 
@@ -638,6 +726,14 @@ class ClassBuilder {
 template <class T>
 void* cast_object(Object* o) {
   return dynamic_cast<T*>(o);
+}
+template <class T>
+Component* add_component_of(GameObject& g) {
+  return add_component_to<T>(g, &type_info<T>());
+}
+template <class T>
+std::unique_ptr<Asset> make_asset_of() {
+  return std::unique_ptr<Asset>(new T());
 }
 
 template <class T>
@@ -650,11 +746,11 @@ const TypeInfo& type_info() {
     if constexpr (std::is_base_of_v<Component, T>) {
       t->kind = TypeInfo::kComponent;
       if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-        t->add_to = [t](GameObject& g) -> Component* { return add_component_to<T>(g, t); };
+        t->add_to = &add_component_of<T>;
     } else if constexpr (std::is_base_of_v<Asset, T>) {
       t->kind = TypeInfo::kAsset;
       if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-        t->make_asset = [] { return std::unique_ptr<Asset>(new T()); };
+        t->make_asset = &make_asset_of<T>;
     }
     if constexpr (requires(ClassBuilder<T> & b) { T::bind(b); }) {
       ClassBuilder<T> b(*t);
