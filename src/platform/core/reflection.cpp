@@ -482,6 +482,13 @@ Object* LoadContext::resolve(const std::string& ref, const std::string& path) co
   return it->second;
 }
 
+void LoadContext::defer_reference(void* target, AssignReference assign, std::string ref,
+                                  std::string path) {
+  fixups.push_back([this, target, assign, ref = std::move(ref), path = std::move(path)] {
+    assign(target, resolve(ref, path), *this, ref, path);
+  });
+}
+
 void LoadContext::resolve_all() {
   // Fix-ups may add more (a template loaded while resolving); run until none are left.
   for (size_t i = 0; i < fixups.size(); ++i) fixups[i]();

@@ -66,6 +66,11 @@ struct LoadContext {
   void resolve_all();
   Asset* load_asset(const std::string& asset_path, const std::type_info& want,
                     const std::string& path);
+  // Resolves `ref` once the file is read and hands the object to `assign` with `target` (a
+  // reference field of the type `assign` was made for).
+  using AssignReference = void (*)(void* target, Object* o, const LoadContext& ctx,
+                                   const std::string& ref, const std::string& path);
+  void defer_reference(void* target, AssignReference assign, std::string ref, std::string path);
 };
 
 // A bound member kept by value with its type erased: a pointer to a data member or the address
@@ -409,19 +414,20 @@ struct FieldTraits<Handle<U>> {
       m.reset();
       return;
     }
-    ctx.fixups.push_back([&m, ref = std::move(*r), path, &ctx] {
-      Object* o = ctx.resolve(ref, path);
-      U* u = dynamic_cast<U*>(o);
-      if constexpr (std::is_base_of_v<Component, U>) {
-        if (!u)
-          if (auto* g = dynamic_cast<GameObject*>(o)) u = g->get_component<U>();
-      } else if constexpr (std::is_same_v<U, GameObject>) {
-        if (!u)
-          if (auto* c = dynamic_cast<Component*>(o)) u = c->owner();
-      }
-      if (!u) ctx.fail(path, ref + " is not a " + std::string(type_name_for<U>()));
-      m = Handle<U>(u);
-    });
+    ctx.defer_reference(&m, &assign, std::move(*r), path);
+  }
+  static void assign(void* target, Object* o, const LoadContext& ctx, const std::string& ref,
+                     const std::string& path) {
+    U* u = dynamic_cast<U*>(o);
+    if constexpr (std::is_base_of_v<Component, U>) {
+      if (!u)
+        if (auto* g = dynamic_cast<GameObject*>(o)) u = g->get_component<U>();
+    } else if constexpr (std::is_same_v<U, GameObject>) {
+      if (!u)
+        if (auto* c = dynamic_cast<Component*>(o)) u = c->owner();
+    }
+    if (!u) ctx.fail(path, ref + " is not a " + std::string(type_name_for<U>()));
+    *static_cast<Handle<U>*>(target) = Handle<U>(u);
   }
   static Value get(const Handle<U>& m) { return m ? Value(m.id()) : Value(); }
   static bool set(Handle<U>& m, const Value& v) {
