@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/progress_store.h"
 #include "platform/core/behaviour.h"
 #include "platform/media/ui.h"
 
