@@ -1,0 +1,17 @@
+# Fails, naming them, when the executable keeps out-of-line copies of the vector maths
+# library's operators (GLM_FORCE_INLINE missing from some file's compile definitions).
+execute_process(COMMAND ${NM} -C ${EXE} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm could not read ${EXE} (exit ${rc})")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES " [TtWw] (.*glm::operator.*)$")
+    string(APPEND found "\n  ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(found)
+  message(FATAL_ERROR "${EXE} keeps vector maths operators out of line:${found}")
+endif()
+message(STATUS "no vector maths operator out of line in ${EXE}")
