@@ -255,9 +255,12 @@ void GameObject::set_local_euler_angles(glm::vec3 deg) {
 }
 
 glm::mat4 GameObject::local_to_world() const {
+  if (world_version_ == transform_version_) return world_;
   glm::mat4 m = glm::translate(glm::mat4(1), local_pos_) * glm::mat4_cast(local_rot_) *
                 glm::scale(glm::mat4(1), local_scale_);
-  return parent_ ? parent_->local_to_world() * m : m;
+  world_ = parent_ ? parent_->local_to_world() * m : m;
+  world_version_ = transform_version_;
+  return world_;
 }
 
 glm::vec3 GameObject::position() const {

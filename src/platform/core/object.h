@@ -244,6 +244,11 @@ class GameObject : public Object {
   glm::quat local_rot_{1, 0, 0, 0};
   glm::vec3 local_scale_{1};
   uint64_t transform_version_ = 0;
+  // local_to_world() as of world_version_: touch() bumps the version of the object and of
+  // everything below it, so a move of any parent makes the copy stale. Filled on the main
+  // thread; threads that read transforms (the navigation bake) must find it fresh.
+  mutable glm::mat4 world_{1};
+  mutable uint64_t world_version_ = ~uint64_t{0};
   friend class SceneIndex;
   uint32_t tag_slot_ = 0;
   mutable uint32_t sibling_slot_ = 0;  // a hint: where it was among its siblings

@@ -428,6 +428,9 @@ bool NavMesh::build(const NavInput& in, const NavBuildSettings& s,
   int n = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
   n = std::clamp(n, 1, std::min(8, total));
   std::vector<std::thread> pool;
+  // The workers read each terrain's position; read here first, the objects' cached world
+  // transforms are fresh, so the workers only read them.
+  for (auto& g : in.terrains) g.terrain->origin();
   if (n == 1) {
     work();
   } else {

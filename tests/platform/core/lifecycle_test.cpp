@@ -1,6 +1,8 @@
 // Lifecycle hooks and the frame order, seen through a behaviour that records its hooks.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/engine.h"
 #include "platform/test_support.h"
 
@@ -142,6 +144,59 @@ TEST_F(Lifecycle, TransformsFollowParentsAndKeepWorldOnReparent) {
     glm::quat q = quat_from_euler_deg(in);
     glm::quat back = quat_from_euler_deg(euler_deg_from_quat(q));
     EXPECT_NEAR(std::abs(glm::dot(q, back)), 1, 1e-4) << in.x << "," << in.y << "," << in.z;
+  }
+}
+
+// World transforms are kept between reads: every change above an object must show in it.
+TEST_F(Lifecycle, AWorldPositionReadAgainFollowsEveryChangeAboveIt) {
+  GameObject* top = e.create_object("Top");
+  GameObject* mid = e.create_object("Mid", top);
+  GameObject* leaf = e.create_object("Leaf", mid);
+  GameObject* other = e.create_object("Other");
+  mid->set_local_position({0, 0, 1});
+  leaf->set_local_position({0, 0, 1});
+  auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-4f; };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    glm::vec3 leaf_at;
+  } cases[] = {
+      {"as built", [] {}, {0, 0, 2}},
+      {"the grandparent moves",
+       [&] {
+         top->set_position({5, 0, 0});
+       },
+       {5, 0, 2}},
+      {"the grandparent turns",
+       [&] {
+         top->set_euler_angles({0, 90, 0});
+       },
+       {7, 0, 0}},
+      {"the grandparent grows", [&] { top->set_local_scale(glm::vec3(2)); }, {9, 0, 0}},
+      {"the parent moves",
+       [&] {
+         mid->set_local_position({0, 1, 1});
+       },
+       {9, 2, 0}},
+      {"the parent joins another", [&] { mid->set_parent(other, false); }, {0, 1, 2}},
+      {"that one moves",
+       [&] {
+         other->set_position({0, 0, -2});
+       },
+       {0, 1, 0}},
+      {"the leaf itself moves",
+       [&] {
+         leaf->set_local_position({1, 0, 0});
+       },
+       {1, 1, -1}},
+  };
+  for (auto& c : cases) {
+    c.change();
+    EXPECT_TRUE(near(leaf->position(), c.leaf_at))
+        << c.what << ": " << leaf->position().x << "," << leaf->position().y << ","
+        << leaf->position().z;
+    EXPECT_TRUE(near(leaf->transform_point({0, 0, 0}), c.leaf_at)) << c.what;
+    EXPECT_TRUE(near(glm::vec3(leaf->local_to_world()[3]), c.leaf_at)) << c.what;
   }
 }
 
