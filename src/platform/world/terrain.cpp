@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <mutex>
 
 #include <spdlog/spdlog.h>
 #include <glm/geometric.hpp>
@@ -161,7 +163,13 @@ glm::vec3 Terrain::origin() const {
 
 void Terrain::rebuild() {
   std::string who = owner() ? game_object().path() : "terrain";
+  // Grids made from noise are kept by their fields: a scene loaded again takes its ground from
+  // the copy. Only grids made without an error are kept, so every error is reported anew.
+  std::string key = height_map.empty() ? grid_key() : std::string();
+  if (!key.empty() && take_kept_grid(key)) return;
+  bool clean = true;
   if (!std::isfinite(height_scale)) {
+    clean = false;
     spdlog::error("terrain {}: heightScale {} is no number of metres; using 20", who, height_scale);
     height_scale = 20;
   }
@@ -171,11 +179,13 @@ void Terrain::rebuild() {
     if (!(size.x > 0 && size.y > 0 && size.x <= kMaxSide && size.y <= kMaxSide)) {
       spdlog::error("terrain {}: size [{}, {}] must be positive and at most {} m; using 256 x 256",
                     who, size.x, size.y, kMaxSide);
+      clean = false;
       size = {256, 256};
     }
     if (!(cell_size > 1e-3f && std::isfinite(cell_size))) {
       spdlog::error("terrain {}: cellSize {} must be a millimetre or more; using 1", who,
                     cell_size);
+      clean = false;
       cell_size = 1;
     }
     nx_ = static_cast<int>(std::lround(size.x / cell_size)) + 1;
@@ -185,6 +195,7 @@ void Terrain::rebuild() {
       spdlog::error(
           "terrain {}: {} x {} samples are more than {} a side; cells of {:.3f} m instead", who,
           nx_, nz_, kMaxSamplesPerSide, c);
+      clean = false;
       cell_size = c;
       nx_ = std::min(kMaxSamplesPerSide, static_cast<int>(std::lround(size.x / c)) + 1);
       nz_ = std::min(kMaxSamplesPerSide, static_cast<int>(std::lround(size.y / c)) + 1);
@@ -195,11 +206,93 @@ void Terrain::rebuild() {
     generate_noise();
   }
   paint_.assign(h_.size(), 0);
-  for (size_t i = 0; i < shapes.size(); ++i) apply_shape(shapes[i], i);
+  for (size_t i = 0; i < shapes.size(); ++i) clean = apply_shape(shapes[i], i) && clean;
   auto [lo, hi] = std::minmax_element(h_.begin(), h_.end());
   min_h_ = *lo;
   max_h_ = *hi;
   ++revision_;
+  if (!key.empty() && clean) keep_grid(key);
+}
+
+// ---- grids kept between loads ----------------------------------------------------------------
+
+namespace {
+
+struct KeptGrid {
+  std::string key;
+  std::vector<float> heights;
+  std::vector<uint8_t> paint;
+  int nx = 0, nz = 0;
+  glm::vec2 cell{1, 1};
+  float min_h = 0, max_h = 0;
+};
+
+// The few grids made last, the latest first (a game has a handful of terrains).
+constexpr size_t kKeptGrids = 4;
+std::mutex kept_lock;
+std::deque<KeptGrid>& kept_grids() {
+  static std::deque<KeptGrid> grids;
+  return grids;
+}
+
+template <class T>
+void put_bytes(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+}  // namespace
+
+std::string Terrain::grid_key() const {
+  // Every field the heights and the painted surfaces come from, byte for byte (the water level
+  // and rock slope are read by the queries, not kept in the grid).
+  std::string k = "noise1";
+  put_bytes(k, size);
+  put_bytes(k, cell_size);
+  put_bytes(k, height_scale);
+  put_bytes(k, seed);
+  put_bytes(k, feature_size);
+  put_bytes(k, octaves);
+  put_bytes(k, shapes.size());
+  for (auto& s : shapes) {
+    put_bytes(k, s.kind.value);
+    put_bytes(k, s.points.size());
+    for (auto& p : s.points) put_bytes(k, p);
+    put_bytes(k, s.radius);
+    put_bytes(k, s.width);
+    put_bytes(k, s.depth);
+    put_bytes(k, s.height);
+    put_bytes(k, s.falloff);
+  }
+  return k;
+}
+
+bool Terrain::take_kept_grid(const std::string& key) {
+  std::lock_guard<std::mutex> g(kept_lock);
+  auto& grids = kept_grids();
+  auto it = std::find_if(grids.begin(), grids.end(), [&](auto& k) { return k.key == key; });
+  if (it == grids.end()) return false;
+  h_ = it->heights;
+  paint_ = it->paint;
+  nx_ = it->nx;
+  nz_ = it->nz;
+  cell_ = it->cell;
+  min_h_ = it->min_h;
+  max_h_ = it->max_h;
+  ++revision_;
+  if (it != grids.begin()) {
+    KeptGrid moved = std::move(*it);
+    grids.erase(it);
+    grids.push_front(std::move(moved));
+  }
+  return true;
+}
+
+void Terrain::keep_grid(const std::string& key) const {
+  std::lock_guard<std::mutex> g(kept_lock);
+  auto& grids = kept_grids();
+  std::erase_if(grids, [&](auto& k) { return k.key == key; });
+  grids.push_front({key, h_, paint_, nx_, nz_, cell_, min_h_, max_h_});
+  while (grids.size() > kKeptGrids) grids.pop_back();
 }
 
 void Terrain::generate_noise() {
@@ -255,7 +348,7 @@ bool Terrain::load_height_map() {
   return true;
 }
 
-void Terrain::apply_shape(const TerrainShape& s, size_t index) {
+bool Terrain::apply_shape(const TerrainShape& s, size_t index) {
   std::string who = owner() ? game_object().path() : "terrain";
   bool line = s.kind.value == TerrainShapeKind::kRoad || s.kind.value == TerrainShapeKind::kRiver;
   size_t need = line ? 2 : 1;
@@ -263,7 +356,7 @@ void Terrain::apply_shape(const TerrainShape& s, size_t index) {
     spdlog::error("terrain {}: shapes/{}: a {} needs {}; it is left out", who, index,
                   line ? "road or river" : "pad or mesa",
                   line ? "two points or more" : "one point (a circle) or three (a polygon)");
-    return;
+    return false;
   }
   bool finite = std::isfinite(s.radius) && std::isfinite(s.width) && std::isfinite(s.depth) &&
                 std::isfinite(s.height) && std::isfinite(s.falloff);
@@ -271,14 +364,14 @@ void Terrain::apply_shape(const TerrainShape& s, size_t index) {
   if (!finite) {
     spdlog::error("terrain {}: shapes/{}: its points and sizes must be numbers; it is left out",
                   who, index);
-    return;
+    return false;
   }
   if (!(s.falloff >= 0) || (line && !(s.width > 0)) ||
       (!line && s.points.size() == 1 && !(s.radius > 0))) {
     spdlog::error(
         "terrain {}: shapes/{}: width, radius and falloff must be positive; it is left out", who,
         index);
-    return;
+    return false;
   }
   // Local coordinates (from the centre) of sample (i, j), and back.
   glm::vec2 half((nx_ - 1) * cell_.x * 0.5f, (nz_ - 1) * cell_.y * 0.5f);
@@ -290,12 +383,12 @@ void Terrain::apply_shape(const TerrainShape& s, size_t index) {
   float reach = (line ? s.width * 0.5f : (s.points.size() == 1 ? s.radius : 0)) + s.falloff + 1;
   lo -= reach;
   hi += reach;
-  if (hi.x + half.x < 0 || hi.y + half.y < 0 || lo.x > half.x || lo.y > half.y) return;
+  if (hi.x + half.x < 0 || hi.y + half.y < 0 || lo.x > half.x || lo.y > half.y) return true;
   int i0 = grid_index(std::floor((lo.x + half.x) / cell_.x), nx_ - 1);
   int i1 = grid_index(std::ceil((hi.x + half.x) / cell_.x), nx_ - 1);
   int j0 = grid_index(std::floor((lo.y + half.y) / cell_.y), nz_ - 1);
   int j1 = grid_index(std::ceil((hi.y + half.y) / cell_.y), nz_ - 1);
-  if (i0 > i1 || j0 > j1) return;
+  if (i0 > i1 || j0 > j1) return true;
 
   const std::vector<float> before = h_;  // shapes read the ground as it was before them
   auto ground = [&](glm::vec2 local) {
@@ -343,6 +436,7 @@ void Terrain::apply_shape(const TerrainShape& s, size_t index) {
         paint_[k] = static_cast<uint8_t>(Surface::kSand) + 1;
       }
     }
+  return true;
 }
 
 // ---- queries --------------------------------------------------------------------------------

@@ -118,7 +118,10 @@ class Terrain : public Collider {
  private:
   void generate_noise();
   bool load_height_map();
-  void apply_shape(const TerrainShape& s, size_t index);
+  bool apply_shape(const TerrainShape& s, size_t index);  // false: an error, left out
+  std::string grid_key() const;
+  bool take_kept_grid(const std::string& key);
+  void keep_grid(const std::string& key) const;
   float local_height(float lx, float lz) const;  // lx, lz from sample (0, 0), metres
   glm::vec3 grid_normal(int i, int j) const;     // smooth, for drawing
   Surface surface_at_sample(int i, int j) const;

@@ -193,6 +193,79 @@ TEST_F(TerrainTest, SeedsMakeTheirOwnHillsAndTheSameSeedTheSame) {
   EXPECT_NE(a->samples(), c->samples());
 }
 
+// Grids are kept between loads by their fields: a terrain built again from the same fields has
+// the same ground, and a change to any field the ground comes from gives a new one.
+TEST_F(TerrainTest, AKeptGridIsTakenOnlyForTheSameFieldsAndErrorsAreToldAgain) {
+  auto base = [](Terrain& t) {
+    t.size = {64, 64};
+    t.cell_size = 2;
+    t.height_scale = 20;
+    t.seed = 7;
+    t.feature_size = 40;
+    t.octaves = 4;
+    TerrainShape road;
+    road.kind.value = TerrainShapeKind::kRoad;
+    road.points = {{-30, 0}, {30, 4}};
+    road.width = 6;
+    road.depth = 0.3f;
+    road.falloff = 6;
+    TerrainShape pad;
+    pad.points = {{-15, -15}};
+    pad.radius = 6;
+    pad.height = 1;
+    t.shapes = {road, pad};
+  };
+  // Heights, and the surfaces on the road and the pad (painting is kept with the heights).
+  auto ground = [](Terrain* t) {
+    std::vector<float> out = t->samples();
+    for (glm::vec2 p : {glm::vec2(0, 2), glm::vec2(-15, -15), glm::vec2(-15, -9)})
+      out.push_back(static_cast<float>(t->surface(p.x, p.y)));
+    return out;
+  };
+  const std::vector<float> first = ground(terrain(base));
+  EXPECT_EQ(ground(terrain(base)), first);
+  struct Change {
+    const char* field;
+    std::function<void(Terrain&)> change;
+  } changes[] = {
+      {"size", [](Terrain& t) { t.size.y = 60; }},
+      {"cellSize", [](Terrain& t) { t.cell_size = 1; }},
+      {"heightScale", [](Terrain& t) { t.height_scale = 21; }},
+      {"seed", [](Terrain& t) { t.seed = 8; }},
+      {"featureSize", [](Terrain& t) { t.feature_size = 41; }},
+      {"octaves", [](Terrain& t) { t.octaves = 3; }},
+      {"shapes", [](Terrain& t) { t.shapes.pop_back(); }},
+      {"shapes/0/kind", [](Terrain& t) { t.shapes[0].kind.value = TerrainShapeKind::kRiver; }},
+      {"shapes/0/points", [](Terrain& t) { t.shapes[0].points[1].y = 8; }},
+      {"shapes/0/width", [](Terrain& t) { t.shapes[0].width = 9; }},
+      {"shapes/0/depth", [](Terrain& t) { t.shapes[0].depth = 1; }},
+      {"shapes/0/falloff", [](Terrain& t) { t.shapes[0].falloff = 3; }},
+      {"shapes/1/radius", [](Terrain& t) { t.shapes[1].radius = 8; }},
+      {"shapes/1/height", [](Terrain& t) { t.shapes[1].height = 3; }},
+  };
+  for (auto& c : changes) {
+    Terrain* t = terrain([&](Terrain& t) {
+      base(t);
+      c.change(t);
+    });
+    EXPECT_NE(ground(t), first) << c.field;
+    // Changed back and rebuilt in place, it has the first ground again.
+    base(*t);
+    t->rebuild();
+    EXPECT_EQ(ground(t), first) << c.field;
+  }
+
+  // A shape left out is reported at every build, not only the first.
+  for (int build = 0; build < 2; ++build) {
+    uint64_t mark = LogCapture::get().mark();
+    terrain([&](Terrain& t) {
+      base(t);
+      t.shapes[1].points = {{0, 0}, {1, 1}};
+    });
+    EXPECT_EQ(LogCapture::get().errors_since(mark).size(), 1u) << "build " << build;
+  }
+}
+
 TEST_F(TerrainTest, ShapesFlattenCarveRaiseAndPaint) {
   Terrain* t = terrain([](Terrain& t) {
     t.size = {200, 200};
