@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/packages/riding.h"
 
 using namespace prairie;
 
@@ -71,12 +72,30 @@ void story_level0(benchmark::State& st, bool fight) {
   for (int i = 0; i < 6 * 60; ++i) r.e->step(1.0f / 60);  // the cutscene's wait and its length
   Value enemies = get_field(*lm, "isLevelStarted");
   if (!enemies.as_bool()) st.SkipWithError("level 0 did not start");
+  GameObject* player = r.e->find("/Player");
+  auto* health = player ? player->get_component_in_children<CharacterHealth>(true) : nullptr;
+  if (!health) {
+    st.SkipWithError("the story scene has no player with a health");
+    return;
+  }
   if (fight) {
-    GameObject* player = r.e->find("/Player");
+    // Bandits that kill the rider stop the game's clock, and a frame times nothing.
+    health->invulnerable = true;
     player->set_position({-30, 0, 48});
     for (int i = 0; i < 3 * 60; ++i) r.e->step(1.0f / 60);
   }
+  // The frames timed are the ones named: the rider alive, the clock running, bandits there.
+  auto playing = [&](const char* when) {
+    std::string why;
+    if (health->is_dead() || !(health->health > 0)) why = "the rider is dead";
+    if (!(r.e->time_scale() > 0)) why = "the game's clock is stopped";
+    if (get_field(*lm, "enemecount").as_int() <= 0) why = "no bandit is left";
+    if (!why.empty()) st.SkipWithError((std::string(when) + ": " + why).c_str());
+    return why.empty();
+  };
+  if (!playing("before the timed frames")) return;
   for (auto _ : st) r.e->step(1.0f / 60);
+  playing("after the timed frames");
 }
 void BM_Frame_StoryLevel0WithEnemies(benchmark::State& st) {
   story_level0(st, false);
