@@ -84,12 +84,12 @@ void story_level0(benchmark::State& st, bool fight) {
     player->set_position({-30, 0, 48});
     for (int i = 0; i < 3 * 60; ++i) r.e->step(1.0f / 60);
   }
-  // The frames timed are the ones named: the rider alive, the clock running, bandits there.
+  // The frames timed are the ones named: the rider alive, the clock running, every bandit up.
   auto playing = [&](const char* when) {
     std::string why;
     if (health->is_dead() || !(health->health > 0)) why = "the rider is dead";
     if (!(r.e->time_scale() > 0)) why = "the game's clock is stopped";
-    if (get_field(*lm, "enemecount").as_int() <= 0) why = "no bandit is left";
+    if (get_field(*lm, "enemecount").as_int() != 0) why = "a bandit is down";  // kills so far
     if (!why.empty()) st.SkipWithError((std::string(when) + ": " + why).c_str());
     return why.empty();
   };
