@@ -89,6 +89,12 @@ void MainMenuManager::LoadScene() {
     engine().load_scene(scenes::Bottle);
     return;
   }
+  // While the story's hand-over is in progress (the buggy parked, the missions not yet done)
+  // the player belongs in the missions: the story's start would jump past them for good.
+  if (store.get_int(keys::switchscene) == 1) {
+    engine().load_scene(scenes::Mission);
+    return;
+  }
   engine().load_scene(store.get_int(keys::Mode1) == 1 ? scenes::Story : scenes::Mission);
 }
 

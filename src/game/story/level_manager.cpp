@@ -375,6 +375,11 @@ void LevelManager::LevelInitialize() {
   }
 
   set_active(brownhorse, true);
+  // Past the race there is no zone to ride to: only the rate panel.
+  if (level_row(stored_level()).story_end) {
+    OnRaceLevel();
+    return;
+  }
   ActivateLevelZone();
   set_route_to(level_1_zone.get());
   UpdateMinimapRendererForCurrentLevel();

@@ -264,7 +264,12 @@ void LevelManager::checkhorserace() {
   if (horsecount != 3) return;
   Handle<GameObject> panel;
   if (islevelwin) {
+    // The pay and the raise to the story's end land together, so the race pays once: the
+    // complete panel's OK goes on to the rate panel instead of setting the race up again.
+    StoreTransaction txn(progress());
     LevelReward();
+    raise_stored_level();
+    keys::land_step(txn, "the won horse race");
     panel = LevelCompletePanel;
   } else {
     panel = level11Failed;

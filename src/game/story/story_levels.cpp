@@ -279,10 +279,21 @@ const StoryLevel& LevelManager::level_row(int level) {
        .kills_won = pay_won_level,
        .pay_ad = true,
        .event = events::Level_21_completed},
-      // 17: the horse race (FinishTrigger, checkhorserace).
+      // 17: the horse race (FinishTrigger, checkhorserace). Reached from level 16 by the stage
+      // set-up, which brings the race up as the fresh one does; the win raises the level to 18.
+      {
+          .stage_setup =
+              [](LevelManager& lm, int) {
+                lm.RemovePreviousMinimapHighlights();
+                lm.ActivateLevelZone();
+                lm.UpdateMinimapRendererForCurrentLevel();
+              },
+          .horse_race = true,
+      },
+      // 18: after the won race, the rate panel, whose button ends the story.
       {
           .stage_setup = [](LevelManager& lm, int) { lm.OnRaceLevel(); },
-          .horse_race = true,
+          .story_end = true,
       },
   };
   static const StoryLevel beyond{};

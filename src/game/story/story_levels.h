@@ -68,8 +68,10 @@ struct StoryLevel {
   bool pay_shop = false;
   const char* event = nullptr;
 
-  // ---- the horse race (OnhorseSprintBtn)
+  // ---- the horse race (OnhorseSprintBtn); a won race raises the level to the story's end
   bool horse_race = false;
+  // ---- the story's end: either set-up brings up the rate panel only (OnRaceLevel)
+  bool story_end = false;
 };
 
 }  // namespace prairie
