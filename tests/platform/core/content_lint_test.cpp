@@ -30,9 +30,9 @@ Component* find_component(const GameObject& g, std::string_view type) {
 std::vector<GameObject*> listed_objects(Component& c, std::string_view field) {
   const TypeInfo* owner = nullptr;
   const FieldInfo* f = type_of(c)->find_field(field, &owner);
-  EXPECT_TRUE(f && f->size) << field;
+  EXPECT_TRUE(f && f->is_list()) << field;
   std::vector<GameObject*> out;
-  if (!f || !f->size) return out;
+  if (!f || !f->is_list()) return out;
   void* self = owner->cast(&c);
   for (size_t i = 0; i < f->size(self); ++i)
     out.push_back(dynamic_cast<GameObject*>(HandleTable::lookup(f->at(self, i).as_handle())));
