@@ -1,10 +1,13 @@
-// Physics costs: a ray cast against 2,000 colliders, and the per-step bookkeeping of 500
-// moving objects among trigger volumes. Baselines run in the same program: an empty world's
-// ray cast and a step with the same objects standing still.
+// Physics costs: a ray cast against 2,000 colliders, the per-step bookkeeping of 500 moving
+// objects among trigger volumes, and loading 20,000 colliders piled at one point (refused by
+// the pile check) and spread on a grid. Baselines run in the same program: an empty world's
+// ray cast, a step with the same objects standing still, and the grid's load.
 #include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
 
 #include "platform/base/random.h"
 #include "platform/core/engine.h"
+#include "platform/world/collider.h"
 #include "platform/world/physics.h"
 
 using namespace prairie;
@@ -96,6 +99,33 @@ void BM_Step500_Moving(benchmark::State& st) {
 }
 BENCHMARK(BM_Step500_Still)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Step500_Moving)->Unit(benchmark::kMicrosecond);
+
+// The colliders go in, then the first two steps (the pairs are found at a step).
+void load(benchmark::State& st, bool piled) {
+  spdlog::level::level_enum was = spdlog::get_level();
+  spdlog::set_level(spdlog::level::off);  // the pile's error, once a run
+  for (auto _ : st) {
+    Engine e(bare());
+    for (int i = 0; i < 20000; ++i) {
+      GameObject* g = e.create_object("c");
+      if (!piled)
+        g->set_position({static_cast<float>(i % 150) * 3, 0, static_cast<float>(i / 150) * 3});
+      g->add_component<BoxCollider>();
+    }
+    auto& w = *e.system<PhysicsWorld>();
+    w.fixed_step(0.02f);
+    w.fixed_step(0.02f);
+  }
+  spdlog::set_level(was);
+}
+void BM_Load20000_Grid(benchmark::State& st) {
+  load(st, false);
+}
+void BM_Load20000_Piled(benchmark::State& st) {
+  load(st, true);
+}
+BENCHMARK(BM_Load20000_Grid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load20000_Piled)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/core/content.h"
 #include "platform/world/camera.h"
 #include "platform/world/terrain.h"
 
@@ -166,6 +167,9 @@ struct PhysicsWorld::Impl {
     filter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setForceUpdateAllAabbs(false);  // static colliders are updated when they move
+    // Pairs are found at the next step, not as each object is added: a scene's colliders go
+    // in at the cost of their tree alone, and the pile check below runs before any pair is.
+    broadphase.m_deferedcollide = true;
   }
 
   const uint32_t* matrix;
@@ -181,6 +185,46 @@ struct PhysicsWorld::Impl {
   uint64_t next_order = 1;
   std::vector<PairKey> triggers;  // overlapping after the last step
   std::vector<PairKey> contacts;  // touching after the last step
+  bool unchecked = false;         // objects went in since the last pile check
+  bool refused = false;           // the scene piled too many colliders: none go in
+
+  // Pairs of leaves whose boxes overlap, as the broadphase will visit them at the next steps
+  // (within its moving set, and between it and its resting set), counted no further than
+  // `limit`; `where` is a point inside the last pair counted. The work is bounded by the count,
+  // so a pile is told apart from a crowd in about the time the budget allows.
+  size_t overlapping_leaves(size_t limit, glm::vec3& where) const {
+    using Node = const btDbvtNode*;
+    std::vector<std::pair<Node, Node>> stack;
+    Node moving = broadphase.m_sets[0].m_root, resting = broadphase.m_sets[1].m_root;
+    if (moving) stack.emplace_back(moving, moving);
+    if (moving && resting) stack.emplace_back(moving, resting);
+    size_t n = 0;
+    while (!stack.empty() && n <= limit) {
+      auto [a, b] = stack.back();
+      stack.pop_back();
+      if (a == b) {
+        if (a->isinternal()) {
+          stack.emplace_back(a->childs[0], a->childs[0]);
+          stack.emplace_back(a->childs[1], a->childs[1]);
+          stack.emplace_back(a->childs[0], a->childs[1]);
+        }
+        continue;
+      }
+      if (!Intersect(a->volume, b->volume)) continue;
+      if (a->isleaf() && b->isleaf()) {
+        ++n;
+        where = gl(a->volume.Center());
+      } else if (b->isleaf() || (a->isinternal() && b->isinternal() &&
+                                 a->volume.Lengths().length2() >= b->volume.Lengths().length2())) {
+        stack.emplace_back(a->childs[0], b);
+        stack.emplace_back(a->childs[1], b);
+      } else {
+        stack.emplace_back(a, b->childs[0]);
+        stack.emplace_back(a, b->childs[1]);
+      }
+    }
+    return n;
+  }
 
   Info info(const btCollisionObject* o) const {
     Info i;
@@ -334,6 +378,8 @@ struct PhysicsWorld::Impl {
 
   // Rebuilds every Bullet object of one game object: its body and its colliders.
   void refresh_object(GameObject* go) {
+    if (refused) return;
+    unchecked = true;
     Body* body = nullptr;
     if (auto* rb = go->get_component<Rigidbody>())
       if (auto it = bodies.find(rb); it != bodies.end()) body = it->second.get();
@@ -364,8 +410,22 @@ struct PhysicsWorld::Impl {
       p->obj->setCollisionFlags(flags);
       p->obj->forceActivationState(DISABLE_DEACTIVATION);
       world.addCollisionObject(p->obj.get());
+      rebalance_if_deep(*p->obj);
     }
   }
+
+  // The broadphase's tree places each new leaf beside its nearest neighbour, so leaves on top
+  // of each other line up one under another and every insert walks the whole line: a pile of N
+  // goes in in time N squared. A leaf that lands deeper than any balanced tree of a scene
+  // reaches has the tree rebuilt balanced, so no line grows past that depth.
+  void rebalance_if_deep(const btCollisionObject& o) {
+    auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle());
+    if (!proxy || proxy->stage == btDbvtBroadphase::STAGECOUNT) return;  // in the resting set
+    int depth = 0;
+    for (const btDbvtNode* n = proxy->leaf; n && depth <= kDeepLeaf; n = n->parent) ++depth;
+    if (depth > kDeepLeaf) broadphase.m_sets[0].optimizeTopDown(4);  // bottom-up is cubic
+  }
+  static constexpr int kDeepLeaf = 1024;
 
   void build_body(Body& b, const std::vector<Part*>& mine) {
     Rigidbody& rb = *b.rb;
@@ -403,6 +463,7 @@ struct PhysicsWorld::Impl {
     }
     if (!b.gravity) b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     world.addRigidBody(b.body.get());
+    rebalance_if_deep(*b.body);
     if (!b.gravity) b.body->setGravity(btVector3(0, 0, 0));
     if (!b.kinematic) {
       b.body->setLinearVelocity(bt(rb.velocity));
@@ -679,9 +740,63 @@ void PhysicsWorld::sync() {
   for (GameObject* g : rebuild) w.refresh_object(g);
 }
 
+bool PhysicsWorld::refused_pile() const {
+  return impl_->refused;
+}
+
+void PhysicsWorld::scene_unloading(Scene&) {
+  if (impl_->refused) {
+    impl_->refused = false;
+    restore_ = true;
+  }
+}
+
+void PhysicsWorld::scene_loaded(Scene& s) {
+  Impl& w = *impl_;
+  if (restore_) {
+    // Objects that survived the refused scene were left out with it.
+    restore_ = false;
+    std::vector<GameObject*> back;
+    for (auto& [c, p] : w.parts)
+      if (!p->obj && !p->body) back.push_back(p->go);
+    for (auto& [rb, b] : w.bodies)
+      if (!b->body) back.push_back(b->go);
+    std::sort(back.begin(), back.end());
+    back.erase(std::unique(back.begin(), back.end()), back.end());
+    for (GameObject* g : back) w.refresh_object(g);
+  }
+  check_pile(&s);
+}
+
+void PhysicsWorld::check_pile(const Scene* scene) {
+  Impl& w = *impl_;
+  if (!w.unchecked || w.refused) return;
+  w.unchecked = false;
+  glm::vec3 where(0);
+  size_t pairs = w.overlapping_leaves(overlap_budget_, where);
+  if (pairs <= overlap_budget_) return;
+  std::string place = "the scene";
+  if (scene) {
+    const BuildEntry* entry = engine_.content().scene_by_index(scene->build_index());
+    place = entry && entry->name == scene->name() ? entry->file
+                                                  : fmt::format("scene \"{}\"", scene->name());
+  }
+  spdlog::error(
+      "physics: {}: more than {} pairs of colliders overlap, piled around ({:.1f}, {:.1f}, "
+      "{:.1f}); stepping them would take minutes, so the scene's colliders are left out of the "
+      "physics",
+      place, overlap_budget_, where.x, where.y, where.z);
+  w.refused = true;
+  for (auto& [c, p] : w.parts) w.take_out(*p);
+  for (auto& [rb, b] : w.bodies) w.take_out(*b);
+  w.triggers.clear();
+  w.contacts.clear();
+}
+
 void PhysicsWorld::fixed_step(float dt) {
   Impl& w = *impl_;
   sync();
+  check_pile(engine_.active_scene());
   w.world.stepSimulation(dt, 0, dt);
   ++steps_;
 

@@ -78,11 +78,27 @@ std::optional<ViewRay> main_camera_ray(glm::vec2 screen_px);
 // Where a world point shows on the screen; null when it is behind the camera or no camera.
 std::optional<glm::vec2> main_camera_screen_point(glm::vec3 world);
 
+// A tenth of a second of the broadphase's time or so (bench/physics_bench: BM_Load*); the
+// game's own scenes hold fewer than a hundred overlapping pairs.
+inline constexpr size_t kDefaultOverlapBudget = 1'000'000;
+
 class PhysicsWorld : public EngineSystem {
  public:
   explicit PhysicsWorld(Engine& e);
   ~PhysicsWorld() override;
   void fixed_step(float dt) override;
+  void scene_loaded(Scene& s) override;
+  void scene_unloading(Scene& s) override;
+
+  // ---- the pile check. Colliders piled on each other cost the broadphase a visit for every
+  // overlapping pair, so a scene of 20,000 at one point would take minutes to load and step.
+  // After a scene loads, and before a step when objects went in since, the overlapping pairs
+  // are counted (no further than the budget): past it an error names the scene's file and
+  // where the pile is, and the world leaves every collider out until the next scene loads.
+  void set_overlap_budget(size_t pairs) { overlap_budget_ = pairs; }
+  size_t overlap_budget() const { return overlap_budget_; }
+  // Whether the current scene's colliders were left out for piling past the budget.
+  bool refused_pile() const;
 
   // ---- settings
   bool layers_collide(int a, int b) const;
@@ -127,6 +143,9 @@ class PhysicsWorld : public EngineSystem {
  private:
   void pointer_pressed(glm::vec2 pos);
   void sync_for_query();
+  void check_pile(const Scene* scene);
+  size_t overlap_budget_ = kDefaultOverlapBudget;
+  bool restore_ = false;      // the last scene was refused: bring back what survived it
   uint64_t query_frame_ = 0;  // frame + 1 of the last query sync
   Engine& engine_;
   std::unique_ptr<Impl> impl_;

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/test_support.h"
 #include "platform/world/camera.h"
+#include "platform/world/collider.h"
 
 namespace prairie {
 namespace {
@@ -360,6 +362,76 @@ TEST(PhysicsSettingsTest, MatrixAndGravityLoadFromContentAndBadNamesAreNamed) {
     EXPECT_NE(std::string(err.what()).find("Bottles"), std::string::npos);
   }
   fs::remove_all(dir);
+}
+
+// Colliders piled on each other cost the broadphase a visit for every overlapping pair: past
+// the budget the scene's colliders are left out, with an error naming its file and the pile,
+// and the next scene has physics again.
+TEST(PhysicsPile, AScenePilingPastTheBudgetIsLeftOutWithAnErrorNamingItsFile) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("prairie-pile-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "build.json") << R"({"scenes": [
+      {"index": 0, "name": "Pile", "file": "scenes/pile.json"},
+      {"index": 1, "name": "Spread", "file": "scenes/spread.json"}]})";
+  auto scene = [&](const char* file, float spacing) {
+    std::string objects;
+    for (int i = 0; i < 60; ++i)  // 1,770 pairs when piled
+      objects += std::string(i ? "," : "") + R"({"name": "B", "position": [)" +
+                 std::to_string(spacing * i) +
+                 R"(, 2, 5], "components": [{"type": "BoxCollider"}]})";
+    std::ofstream(dir / file) << R"({"objects": [)" << objects << "]}";
+  };
+  scene("scenes/pile.json", 0);
+  scene("scenes/spread.json", 3);
+  EngineOptions o;
+  o.content_dir = dir.string();
+  LogCapture::ensure_installed();
+  for (size_t budget : {size_t{1000}, kDefaultOverlapBudget}) {
+    SCOPED_TRACE(budget);
+    Engine e(o);
+    auto& w = *e.system<PhysicsWorld>();
+    w.set_overlap_budget(budget);
+    uint64_t mark = LogCapture::get().mark();
+    e.load_scene_now("Pile");
+    e.step(1.0f / 60);
+    auto errors = LogCapture::get().errors_since(mark);
+    bool refused = budget < 1770;
+    EXPECT_EQ(w.refused_pile(), refused);
+    EXPECT_EQ(w.raycast({0, 10, 5}, {0, -1, 0}).has_value(), !refused);
+    ASSERT_EQ(errors.size(), refused ? 1u : 0u);
+    if (refused) {
+      EXPECT_NE(errors[0].text.find("physics: scenes/pile.json: more than 1000 pairs of colliders "
+                                    "overlap, piled around (0.0, 2.0, 5.0)"),
+                std::string::npos)
+          << errors[0].text;
+    }
+    // The next scene, with the same number of colliders apart, goes in whole.
+    mark = LogCapture::get().mark();
+    e.load_scene_now("Spread");
+    e.step(1.0f / 60);
+    EXPECT_FALSE(w.refused_pile());
+    EXPECT_TRUE(LogCapture::get().errors_since(mark).empty());
+    EXPECT_TRUE(w.raycast({0, 10, 5}, {0, -1, 0}));
+    EXPECT_TRUE(w.raycast({177, 10, 5}, {0, -1, 0}));
+  }
+  fs::remove_all(dir);
+}
+
+// The same pile made in play (instantiated after the load) is caught before the next step.
+TEST(PhysicsPile, APileMadeInPlayIsCaughtBeforeTheNextStep) {
+  Engine e(testing::bare_options());
+  auto& w = *e.system<PhysicsWorld>();
+  w.set_overlap_budget(1000);
+  GameObject* ground = e.create_object("Ground");
+  ground->add_component<BoxCollider>()->size = {10, 1, 10};
+  e.step(1.0f / 60);
+  EXPECT_FALSE(w.refused_pile());
+  for (int i = 0; i < 60; ++i) e.create_object("B")->add_component<BoxCollider>();
+  e.step(1.0f / 60);
+  EXPECT_TRUE(w.refused_pile());
+  EXPECT_FALSE(w.raycast({0, 10, 0}, {0, -1, 0}));
 }
 
 }  // namespace
