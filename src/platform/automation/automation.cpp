@@ -139,6 +139,9 @@ void ScriptRunner::advance(double seconds) {
 void ScriptRunner::frames(int64_t n) {
   if (n < 0 || n > kMaxFrames)
     syntax(fmt::format("expected a number of frames from 0 to {}, got {}", kMaxFrames, n));
+  if (o_.frame_budget >= 0 && n > o_.frame_budget - frames_played_)
+    fail(fmt::format("{} more frames would pass the budget of {} for the run", n, o_.frame_budget));
+  frames_played_ += n;
   ensure_booted();
   for (int64_t i = 0; i < n && !e_.device().quit_requested(); ++i) e_.step(o_.dt);
 }

@@ -109,6 +109,9 @@ class ScriptRunner {
     float dt = 1.0f / 60.0f;
     bool verbose = false;
     std::ostream* out = nullptr;  // transcript; null for none
+    // The most frames a whole run may play; a line that would play more fails. The game puts
+    // no budget (-1) beyond the limits of each line; a fuzzer runs many short scripts.
+    int64_t frame_budget = -1;
   };
   using Args = std::vector<ScriptToken>;
   using Command = ScriptCommands::Command;
@@ -178,6 +181,7 @@ class ScriptRunner {
   const ScriptCommands::Entry* current_ = nullptr;
   std::string error_;
   uint64_t error_lines_seen_ = 0;  // the log's mark when the script began
+  int64_t frames_played_ = 0;
 };
 
 // Reads a script named by --script: "-" is standard input, anything else must be a regular

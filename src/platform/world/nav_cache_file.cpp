@@ -10,8 +10,7 @@ namespace prairie {
 namespace {
 
 constexpr char kNavCacheMagic[8] = {'P', 'R', 'A', 'I', 'R', 'N', 'A', 'V'};
-constexpr size_t kNavHeadBytes =
-    sizeof kNavCacheMagic + 4 + 4 + 8 + sizeof(dtNavMeshParams) + 4 + 4 + 8;
+static_assert(sizeof kNavCacheMagic + 4 + 4 == kNavCacheKeyAt);
 
 bool nav_refused(std::string* why, std::string reason) {
   if (why) *why = std::move(reason);
@@ -59,7 +58,7 @@ std::string encode_nav_cache(const NavCacheFile& file) {
 
 bool decode_nav_cache(std::string_view b, uint64_t key, NavCacheFile& out, std::string* why) {
   out = {};
-  if (b.size() < kNavHeadBytes || std::memcmp(b.data(), kNavCacheMagic, sizeof kNavCacheMagic))
+  if (b.size() < kNavCacheHeadBytes || std::memcmp(b.data(), kNavCacheMagic, sizeof kNavCacheMagic))
     return nav_refused(why, "not a baked navigation mesh");
   size_t at = sizeof kNavCacheMagic;
   auto take = [&](void* v, size_t n) {
@@ -154,7 +153,7 @@ bool check_nav_tile(const unsigned char* data, size_t size, const dtNavMeshParam
   if (!std::isfinite(h.bvQuantFactor) || !(h.bvQuantFactor > 0)) return bad("bounds");
   for (int a = 0; a < 3; ++a)
     if (!(h.bmin[a] <= h.bmax[a]) ||
-        !((static_cast<double>(h.bmax[a]) - h.bmin[a]) * h.bvQuantFactor <= 65535.0))
+        !((static_cast<double>(h.bmax[a]) - h.bmin[a]) * h.bvQuantFactor <= 65534.0))
       return bad("bounds");
   for (int i = 0; i < h.vertCount; ++i) {
     float v[3];

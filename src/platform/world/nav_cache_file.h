@@ -45,6 +45,10 @@ struct NavHash {
 };
 
 inline constexpr uint32_t kNavCacheFormat = 1;  // raise when the bake or the file changes
+// The header's size; the key of the inputs is the 8 bytes from kNavCacheKeyAt, the checksum of
+// what follows the header its last 8 bytes.
+inline constexpr size_t kNavCacheKeyAt = 16;
+inline constexpr size_t kNavCacheHeadBytes = 8 + 4 + 4 + 8 + sizeof(dtNavMeshParams) + 4 + 4 + 8;
 // A cache file larger than this is not one the game wrote: refused unread, and baked again.
 inline constexpr size_t kMaxNavCacheBytes = size_t{256} << 20;
 

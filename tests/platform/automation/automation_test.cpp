@@ -209,6 +209,20 @@ TEST(ScriptValues, OutOfRangeWrongKindAndHugeValuesAreMalformedLinesNamingTheVal
   fs::remove_all(data);
 }
 
+TEST(ScriptValues, AFrameBudgetBoundsTheWholeRun) {
+  Engine e(testing::fixture_options());
+  ScriptRunner::Options o;
+  o.frame_budget = 10;
+  ScriptRunner r(e, o);
+  EXPECT_EQ(r.run("frames 4\nadvance 0.1\n", "t.txt"), 0) << r.error_message();
+  uint64_t before = e.frame_count();
+  EXPECT_EQ(r.run("frames 1\n", "t.txt"), 1);
+  EXPECT_NE(r.error_message().find("1 more frames would pass the budget of 10 for the run"),
+            std::string::npos)
+      << r.error_message();
+  EXPECT_EQ(e.frame_count(), before) << "no frame of the refused line is played";
+}
+
 TEST(ScriptValues, OneAdvanceMayNotAskForMoreThanTenMillionFrames) {
   Engine e(testing::fixture_options());
   ScriptRunner::Options o;
