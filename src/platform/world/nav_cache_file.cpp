@@ -28,6 +28,17 @@ bool finite3(const float* v) {
   return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
+// Far past any bake (whose grid ends at a few thousand kilometres), and near enough that squared
+// distances between such points stay finite: Detour's nearest-edge search finds no edge when
+// every distance it measures is infinite, and reads through the null it is left with.
+bool near3(const float* v) {
+  constexpr float kFar = 1e8f;
+  return finite3(v) && std::abs(v[0]) <= kFar && std::abs(v[1]) <= kFar && std::abs(v[2]) <= kFar;
+}
+
+// DT_DETAIL_EDGE_BOUNDARY for each of a detail triangle's three edges (two bits an edge).
+constexpr unsigned char kDetailOutlineEdges = 0x01 | 0x04 | 0x10;
+
 uint64_t align4(uint64_t n) {
   return (n + 3) & ~uint64_t{3};
 }
@@ -146,7 +157,7 @@ bool check_nav_tile(const unsigned char* data, size_t size, const dtNavMeshParam
   const unsigned char* detail_tris = data + offset[6];
   const unsigned char* nodes = data + offset[7];
 
-  if (!finite3(h.bmin) || !finite3(h.bmax) || !std::isfinite(h.walkableHeight) ||
+  if (!near3(h.bmin) || !near3(h.bmax) || !std::isfinite(h.walkableHeight) ||
       !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
     return bad("bounds");
   // Queries quantise points inside the bounds to 16 bits with this factor.
@@ -158,12 +169,12 @@ bool check_nav_tile(const unsigned char* data, size_t size, const dtNavMeshParam
   for (int i = 0; i < h.vertCount; ++i) {
     float v[3];
     std::memcpy(v, verts + sizeof v * size_t(i), sizeof v);
-    if (!finite3(v)) return bad("vertices");
+    if (!near3(v)) return bad("vertices");
   }
   for (int i = 0; i < h.detailVertCount; ++i) {
     float v[3];
     std::memcpy(v, detail_verts + sizeof v * size_t(i), sizeof v);
-    if (!finite3(v)) return bad("detail vertices");
+    if (!near3(v)) return bad("detail vertices");
   }
   for (int i = 0; i < h.polyCount; ++i) {
     const auto p = read_at<dtPoly>(polys, size_t(i));
@@ -181,12 +192,17 @@ bool check_nav_tile(const unsigned char* data, size_t size, const dtNavMeshParam
     if (uint64_t(d.vertBase) + d.vertCount > uint64_t(h.detailVertCount) ||
         uint64_t(d.triBase) + d.triCount > uint64_t(h.detailTriCount))
       return bad("detail meshes");
-    // A detail triangle's corners are the polygon's vertices, then the detail mesh's own.
+    // A detail triangle's corners are the polygon's vertices, then the detail mesh's own. Its
+    // fourth byte flags the edges on the polygon's outline: Detour finds the point nearest a
+    // polygon among those edges, and reads through a null pointer when there is none.
+    bool outline = false;
     for (int t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = detail_tris + 4 * (size_t(d.triBase) + size_t(t));
       for (int k = 0; k < 3; ++k)
         if (tri[k] >= p.vertCount + d.vertCount) return bad("detail triangles");
+      outline = outline || (tri[3] & kDetailOutlineEdges) != 0;
     }
+    if (!outline) return bad("detail triangles");
   }
   for (int i = 0; i < h.bvNodeCount; ++i) {
     const auto node = read_at<dtBVNode>(nodes, size_t(i));

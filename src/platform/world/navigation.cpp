@@ -186,6 +186,16 @@ bool NavMesh::start(const float* bmin, int tiles_x, int tiles_z, float tile_widt
 }
 
 bool NavMesh::finish() {
+  if (!mesh_) return false;
+  glm::vec3 lo(FLT_MAX), hi(-FLT_MAX);
+  const dtNavMesh* m = mesh_;
+  for (int i = 0; i < m->getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m->getTile(i); t && t->header)
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], t->header->bmin[a]);
+        hi[a] = std::max(hi[a], t->header->bmax[a]);
+      }
+  span_ = lo.x <= hi.x ? std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) : 0;
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh_, kMaxNodes))) {
     polygons_ = 0;
@@ -532,8 +542,14 @@ bool NavMesh::load_bytes(std::string_view bytes, uint64_t key, std::string* why)
 }
 
 std::optional<glm::vec3> NavMesh::nearest_point(glm::vec3 p, float max_distance) const {
-  if (empty() || !(max_distance >= 0)) return std::nullopt;
-  float ext[3] = {max_distance, max_distance, max_distance};
+  // Detour measures squared distances in floats: past these they overflow, and its nearest-edge
+  // search then finds no edge and reads through a null pointer.
+  constexpr float kFar = 1e8f;
+  if (empty() || !(max_distance >= 0) || !(glm::abs(p.x) <= kFar) || !(glm::abs(p.y) <= kFar) ||
+      !(glm::abs(p.z) <= kFar))
+    return std::nullopt;
+  float reach = std::min(max_distance, span_ + 1);
+  float ext[3] = {reach, reach, reach};
   dtPolyRef ref = 0;
   float out[3];
   if (dtStatusFailed(query_->findNearestPoly(&p.x, ext, filter_.get(), &ref, out)) || !ref)

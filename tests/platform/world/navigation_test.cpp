@@ -104,10 +104,15 @@ TEST_F(NavigationTest, SamplingInsideOutsideAndOnObstacles) {
     bool found;
   };
   std::vector<Case> cases = {
-      {{5, 0.3f, 5}, 1, true},                           // on the ground
-      {{5, 3, 5}, 1, false},                             // too high above it for the radius
-      {{5, 3, 5}, 4, true},     {{60, 0, 0}, 5, false},  // off the edge
-      {{0, 3, 0}, 1.2f, false},                          // the wall's top is no floor
+      {{5, 0.3f, 5}, 1, true},  // on the ground
+      {{5, 3, 5}, 1, false},    // too high above it for the radius
+      {{5, 3, 5}, 4, true},
+      {{60, 0, 0}, 5, false},    // off the edge
+      {{0, 3, 0}, 1.2f, false},  // the wall's top is no floor
+      // Unbounded searches, and points so far off that a squared distance overflows.
+      {{5, 0.3f, 5}, std::numeric_limits<float>::infinity(), true},
+      {{1e20f, 0, 0}, std::numeric_limits<float>::infinity(), false},
+      {{0, -1e30f, 0}, 3e38f, false},
   };
   for (auto& c : cases) {
     auto q = NavMesh::sample_position(c.p, c.radius);
@@ -475,6 +480,12 @@ TEST_F(TerrainNavigationTest, AForgedTileWithASoundChecksumIsBakedAgain) {
       {"a bounding volume skipping past the end", [](Layout l) { l.nodes[0].i = -(1 << 30); }},
       {"a vertex at infinity",
        [](Layout l) { l.verts[0] = std::numeric_limits<float>::infinity(); }},
+      {"a vertex so far that distances overflow", [](Layout l) { l.verts[0] = 1e30f; }},
+      {"a detail mesh with no edge on the polygon's outline",
+       [](Layout l) {
+         for (unsigned t = 0; t < l.details[0].triCount; ++t)
+           l.tris[4 * (l.details[0].triBase + t) + 3] = 0;
+       }},
       {"an off-mesh connection", [](Layout l) { l.h->offMeshConCount = 1; }},
       {"a tile far off the grid", [](Layout l) { l.h->x = 1 << 30; }},
   };
