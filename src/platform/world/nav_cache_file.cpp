@@ -109,8 +109,8 @@ bool decode_nav_cache(std::string_view b, uint64_t key, NavCacheFile& out, std::
 
 bool check_nav_params(const dtNavMeshParams& p, std::string* why) {
   if (!finite3(p.orig) || !std::isfinite(p.tileWidth) || !std::isfinite(p.tileHeight) ||
-      !(p.tileWidth > 0) || !(p.tileHeight > 0) || p.maxTiles <= 0 || p.maxTiles > (1 << 14) ||
-      p.maxPolys <= 0 || p.maxPolys > (1 << 22))
+      !(p.tileWidth >= 0.1f) || !(p.tileHeight >= 0.1f) || p.maxTiles <= 0 ||
+      p.maxTiles > (1 << 14) || p.maxPolys <= 0 || p.maxPolys > (1 << 22))
     return nav_refused(why, "damaged (mesh parameters)");
   return true;
 }

@@ -64,7 +64,8 @@ std::string encode_nav_cache(const NavCacheFile& file);
 // reason ("baked from other inputs", "damaged (checksum mismatch)", ...) otherwise. Tiles are
 // not checked here: see check_nav_tile.
 bool decode_nav_cache(std::string_view bytes, uint64_t key, NavCacheFile& out, std::string* why);
-// Mesh parameters a bake could have made: finite, positive sizes, at most 2^14 tiles.
+// Mesh parameters a bake could have made: finite, tiles at least 10 cm wide (a search visits
+// every tile position its box covers), at most 2^14 tiles.
 bool check_nav_params(const dtNavMeshParams& p, std::string* why);
 // Whether `size` bytes at `data` are a tile Detour can be given: its header's counts match its
 // size exactly, every index (polygon vertices, neighbours, detail meshes and triangles, bounding

@@ -195,7 +195,8 @@ bool NavMesh::finish() {
         lo[a] = std::min(lo[a], t->header->bmin[a]);
         hi[a] = std::max(hi[a], t->header->bmax[a]);
       }
-  span_ = lo.x <= hi.x ? std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) : 0;
+  lo_ = lo.x <= hi.x ? lo : glm::vec3(0);
+  hi_ = lo.x <= hi.x ? hi : glm::vec3(0);
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh_, kMaxNodes))) {
     polygons_ = 0;
@@ -538,6 +539,11 @@ bool NavMesh::load_bytes(std::string_view bytes, uint64_t key, std::string* why)
   if (polygons != file.polygons) return fail("damaged (polygon count)");
   polygons_ = file.polygons;
   if (!finish()) return fail("it holds no walkable polygon");
+  // Detour's searches visit every tile position their box covers: tiles spread over far more
+  // positions than a mesh holds tiles would make every search walk them all.
+  double across = ((hi_.x - lo_.x) / file.params.tileWidth + 2) *
+                  ((hi_.z - lo_.z) / file.params.tileHeight + 2);
+  if (!(across <= 4.0 * (1 << 14))) return fail("damaged (tiles spread past their grid)");
   return true;
 }
 
@@ -548,8 +554,11 @@ std::optional<glm::vec3> NavMesh::nearest_point(glm::vec3 p, float max_distance)
   if (empty() || !(max_distance >= 0) || !(glm::abs(p.x) <= kFar) || !(glm::abs(p.y) <= kFar) ||
       !(glm::abs(p.z) <= kFar))
     return std::nullopt;
-  float reach = std::min(max_distance, span_ + 1);
-  float ext[3] = {reach, reach, reach};
+  float ext[3];
+  for (int a = 0; a < 3; ++a) {
+    float to_far_side = std::max(std::abs(p[a] - lo_[a]), std::abs(p[a] - hi_[a])) + 1;
+    ext[a] = std::min(max_distance, a == 1 ? kFar : to_far_side);
+  }
   dtPolyRef ref = 0;
   float out[3];
   if (dtStatusFailed(query_->findNearestPoly(&p.x, ext, filter_.get(), &ref, out)) || !ref)

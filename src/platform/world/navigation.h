@@ -102,8 +102,8 @@ class NavMesh {
   // The same from the file's bytes.
   bool load_bytes(std::string_view bytes, uint64_t key, std::string* why = nullptr);
 
-  // The nearest point of the mesh within max_distance of p. The search reaches no further than
-  // the mesh is large (Detour walks every tile position the search box covers).
+  // The nearest point of the mesh within max_distance of p. Across the ground the search box
+  // ends where the mesh does (Detour walks every tile position the box covers).
   std::optional<glm::vec3> nearest_point(glm::vec3 p, float max_distance) const;
   std::optional<NavPath> find_path(glm::vec3 from, glm::vec3 to) const;
 
@@ -123,7 +123,7 @@ class NavMesh {
   dtNavMeshQuery* query_ = nullptr;
   std::unique_ptr<dtQueryFilter> filter_;
   int polygons_ = 0;
-  float span_ = 0;  // the largest side of the box around every tile
+  glm::vec3 lo_{0}, hi_{0};  // the box around every tile
 };
 
 class NavAgent : public Component {

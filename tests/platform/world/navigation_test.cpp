@@ -507,6 +507,19 @@ TEST_F(TerrainNavigationTest, AForgedTileWithASoundChecksumIsBakedAgain) {
     ASSERT_TRUE(nav().rebuild());
     EXPECT_TRUE(nav().loaded_from_cache());
   }
+  // Tiles so narrow that every search would walk millions of tile positions.
+  for (float width : {0.05f, 0.1f}) {
+    SCOPED_TRACE(width);
+    NavCacheFile parts;
+    ASSERT_TRUE(decode_nav_cache(sound, key, parts, nullptr));
+    parts.params.tileWidth = parts.params.tileHeight = width;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << encode_nav_cache(parts);
+    NavMesh m;
+    std::string why;
+    EXPECT_FALSE(m.load(file.string(), key, &why));
+    EXPECT_EQ(why, width < 0.1f ? "damaged (mesh parameters)"
+                                : "damaged (tiles spread past their grid)");
+  }
 }
 
 TEST_F(TerrainNavigationTest, TerrainIsGroundWithoutANavSurfaceUnlessOneSaysOtherwise) {
