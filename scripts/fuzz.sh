@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 all=(fuzz_scene fuzz_template fuzz_asset fuzz_settings fuzz_script fuzz_png fuzz_height_map fuzz_wav)
-all+=(fuzz_progress)
+all+=(fuzz_progress fuzz_navmesh)
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 bash "$top/scripts/install-deps.sh"
@@ -46,11 +46,12 @@ seeds() {
                    "$top"/content/materials/*.json ;;
     fuzz_settings) ls "$top"/content/settings.json "$top"/content/build.json \
                       "$top"/tests/data/content/build.json ;;
-    fuzz_script) find "$top/tests/scenarios" "$top/tests/app" -name '*.txt' ;;
+    fuzz_script) find "$top/tests/scenarios" "$top/tests/app" "$top/fuzz/seeds/fuzz_script" -name '*.txt' ;;
     fuzz_png) find "$top/content" "$top/tests" "$top/docs" -name '*.png' -size -64k ;;
     fuzz_height_map) find "$top/content" "$top/tests" -name '*.png' -size -64k ;;
     fuzz_wav) find "$top/content" "$top/tests" -name '*.wav' ;;
     fuzz_progress) find "$top/fuzz/seeds/fuzz_progress" -type f ;;
+    fuzz_navmesh) find "$top/fuzz/seeds/fuzz_navmesh" -type f ;;
   esac
 }
 
