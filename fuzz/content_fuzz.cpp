@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EngineOptions o;
   o.content_dir = root;
   Engine e(o);
+  spdlog::set_level(spdlog::level::off);  // the engine installs the game's logger
   e.system<NavigationSystem>()->set_cache_dir(root + "/.navcache");
   try {
     e.load_scene_now("Fuzz");

@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EngineOptions o;
   o.content_dir = small_content();
   Engine e(o);
+  spdlog::set_level(spdlog::level::off);  // the engine installs the game's logger
   ScriptRunner::Options ro;
   ro.frame_budget = 600;
   std::string script;
