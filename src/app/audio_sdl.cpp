@@ -70,6 +70,23 @@ std::shared_ptr<const AudioMixer::Clip> AudioMixer::clip_for(const PlayedSound& 
     f = read_regular_file(file, kMaxWavBytes);
   if (f.status == FileRead::kRefused && !f.reason.empty())
     spdlog::warn("cannot play the sound {}: {}", s.clip_path, f.reason);
+  // Samples in any layout to the device's stereo at its rate.
+  auto convert = [&](const std::vector<float>& in, int channels, int rate) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, 2,
+                          rate_) < 0)
+      return false;
+    size_t bytes = in.size() * sizeof(float);
+    std::vector<Uint8> work(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    std::memcpy(work.data(), in.data(), bytes);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(bytes);
+    if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return false;
+    size_t out = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
+    clip->samples.resize(out / sizeof(float));
+    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
+    return true;
+  };
   if (f.ok()) {
     WavSound wav;
     std::string why;
@@ -78,34 +95,23 @@ std::shared_ptr<const AudioMixer::Clip> AudioMixer::clip_for(const PlayedSound& 
     } else if (wav.samples.empty()) {
       loaded = true;  // a file with no samples is silence
     } else {
-      SDL_AudioCVT cvt;
-      if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(wav.channels), wav.sample_rate,
-                            AUDIO_F32SYS, 2, rate_) >= 0) {
-        size_t bytes = wav.samples.size() * sizeof(float);
-        std::vector<Uint8> work(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-        std::memcpy(work.data(), wav.samples.data(), bytes);
-        cvt.buf = work.data();
-        cvt.len = static_cast<int>(bytes);
-        if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-          size_t out = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes;
-          clip->samples.resize(out / sizeof(float));
-          std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
-          loaded = true;
-        }
-      }
+      loaded = convert(wav.samples, wav.channels, wav.sample_rate);
       if (!loaded) spdlog::warn("cannot play the sound {}: {}", s.clip_path, SDL_GetError());
     }
   }
   if (!loaded) {
-    // No file for this sound: a blip stands in.
+    // A recipe's render, or, for a clip with no samples at all, a blip standing in.
     float length = 0.2f;
     try {
       if (Engine::has_current())
-        if (auto* c = engine().content().load<AudioClip>(s.clip_path)) length = c->length;
+        if (auto* c = engine().content().load<AudioClip>(s.clip_path)) {
+          length = c->length;
+          if (!c->samples.empty()) loaded = convert(c->samples, c->channels, c->sample_rate);
+        }
     } catch (const std::exception&) {
       // Its length is unknown; the blip keeps its default.
     }
-    clip->samples = generated_blip(s.clip, length, rate_);
+    if (!loaded) clip->samples = generated_blip(s.clip, length, rate_);
   }
   clips_[s.clip_path] = clip;
   return clip;

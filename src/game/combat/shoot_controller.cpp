@@ -9,6 +9,7 @@
 #include "platform/base/log.h"
 #include "platform/core/destroy_after.h"
 #include "platform/core/engine.h"
+#include "platform/media/audio_cues.h"
 
 namespace prairie {
 namespace {
@@ -71,9 +72,11 @@ void ShootController::update() {
 }
 
 void ShootController::Shoot() {
+  GameObject* fp = firePoint.get();
+  // The rifle fires whether or not its ray finds something.
+  if (fp) play_cue("rifle_shot", fp->position(), 1, 2);
   std::optional<RaycastHit> hit = cast();
   if (!hit) return;
-  GameObject* fp = firePoint.get();
   if (gunfireParticle)
     DestroyAfter::add(engine().instantiate(*gunfireParticle, fp->position(), glm::quat(1, 0, 0, 0)),
                       kEffectSeconds);

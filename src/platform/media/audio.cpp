@@ -9,6 +9,8 @@
 #include "platform/base/file_read.h"
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
+#include "platform/core/reflection.h"
+#include "platform/media/synth.h"
 #include "platform/media/wav.h"
 
 namespace prairie {
@@ -16,7 +18,20 @@ namespace prairie {
 // ---- clips ----------------------------------------------------------------------------------
 
 void AudioClip::bind(ClassBuilder<AudioClip>& b) {
-  b.field("length", &AudioClip::length);
+  b.field("length", &AudioClip::length)
+      .field("recipe", &AudioClip::recipe)
+      .field("seed", &AudioClip::seed)
+      .field("pitch", &AudioClip::pitch);
+}
+
+void AudioClip::after_load(LoadContext& ctx) {
+  if (recipe.empty()) return;
+  std::string why;
+  samples = synthesize(recipe, static_cast<uint32_t>(seed), pitch, kSynthRate, &why);
+  if (samples.empty()) ctx.fail("recipe", why);
+  channels = 1;
+  sample_rate = kSynthRate;
+  length = static_cast<float>(samples.size()) / static_cast<float>(kSynthRate);
 }
 PRAIRIE_TYPE(AudioClip)
 

@@ -15,14 +15,21 @@
 
 namespace prairie {
 
-// A sound clip: a WAV file (its length measured by the WAV reader of wav.h) or a JSON data
-// asset {"type": "AudioClip", "fields": {"length": 1.5}} for sounds the machine has no file for.
+// A sound clip: a WAV file (its length measured by the WAV reader of wav.h), a JSON data asset
+// naming a recipe of the synthesizer ({"recipe": "hoof", "seed": 2, "pitch": 1}, see synth.h;
+// rendered at load, its length the render's), or one that only gives a length
+// ({"length": 1.5}) for sounds the machine has no file for.
 class AudioClip : public Asset {
  public:
   float length = 0;  // seconds
   int channels = 0, sample_rate = 0;
+  std::string recipe;
+  int seed = 0;
+  float pitch = 1;
+  std::vector<float> samples;  // a recipe's render: mono at sample_rate
   static void bind(ClassBuilder<AudioClip>& b);
   void load_file(const std::string& full_path) override;
+  void after_load(LoadContext& ctx) override;
   // The file name without folder and extension, as transcripts and scripts name sounds.
   std::string name() const;
 };

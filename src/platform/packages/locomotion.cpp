@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
 #include "platform/media/animation.h"
+#include "platform/media/audio_cues.h"
 #include "platform/media/model.h"
 #include "platform/packages/game_actions.h"
 #include "platform/packages/riding.h"
@@ -387,6 +388,7 @@ void MountMotor::update() {
     if (m && m->is_mounted()) arrived = true;
     if (!arrived) {
       ground_speed_ = speed_ = glm::length(agent->velocity());
+      hoofbeats(dt, true);
       set_locomotion_params(me.get_component<Animator>(), ground_speed_, true, false, 0);
       return;
     }
@@ -421,6 +423,17 @@ void MountMotor::update() {
   ground_speed_ = glm::length(glm::vec2(res.moved.x, res.moved.z)) / dt;
   set_locomotion_params(me.get_component<Animator>(), ground_speed_, body_.grounded,
                         rider != nullptr, turning_);
+  // A frame off the ground over a bump still drums; in a jump's flight no hoof lands.
+  air_time_ = body_.grounded ? 0 : air_time_ + dt;
+  hoofbeats(dt, air_time_ < 0.15f);
+}
+
+void MountMotor::hoofbeats(float dt, bool on_ground) {
+  Gait g = gait_at_speed(ground_speed_, gait_speeds());
+  int landed = hoof_clock_.step(static_cast<int>(g), dt);
+  float volume = hoof_pattern(static_cast<int>(g)).volume;
+  for (int i = 0; on_ground && i < landed; ++i)
+    play_cue("hoof", game_object().position(), volume, 4);
 }
 
 // ---- the player's side ----------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/behaviour.h"
+#include "platform/media/audio_cues.h"
 #include "platform/packages/gait.h"
 
 namespace prairie {
@@ -161,9 +162,12 @@ class MountMotor : public Behaviour {
 
  private:
   void stop_coming();
+  void hoofbeats(float dt, bool on_ground);
   MotorControls controls_;
   BodyState body_;
   GaitMachine machine_;
+  HoofbeatClock hoof_clock_;
+  float air_time_ = 0;
   float speed_ = 0, ground_speed_ = 0, turning_ = 0;
   bool blocked_ = false, coming_ = false;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/transcript.h"
+#include "platform/media/audio_cues.h"
 #include "platform/packages/locomotion.h"
 #include "platform/world/collider.h"
 #include "platform/world/physics.h"
@@ -216,12 +217,14 @@ void Rider::call_stored_mount() {
   if (auto* motor = m->game_object().get_component<MountMotor>()) {
     if (motor->come_to(me.position())) {
       transcript_note("riding", fmt::format("{} calls {}", me.path(), m->game_object().path()));
+      play_cue("whinny", m->game_object().position(), 1, 2);
       return;
     }
   }
   m->game_object().set_position(me.position() + me.right() * 1.5f);
   transcript_note("riding", fmt::format("{} brings {} (no way on the navigation mesh)", me.path(),
                                         m->game_object().path()));
+  play_cue("whinny", m->game_object().position(), 1, 2);
 }
 
 void Rider::seat() {
@@ -244,6 +247,7 @@ bool Rider::mount_on(Mount* m) {
   transcript_note("riding",
                   fmt::format("{} mounts {}", game_object().path(), m->game_object().path()));
   OnStartMounting.invoke();
+  play_cue("snort", m->game_object().position(), 0.8f, 2);
   seat();
   if (mount_duration <= 0)
     finish_mounting();
@@ -493,6 +497,7 @@ Projectile* WeaponManager::fire() {
   p->damage = damage;
   if (auto* rb = shot->get_component<Rigidbody>()) rb->set_velocity(dir * p->speed);
   if (flash) engine().instantiate(*flash, from->position(), rot);
+  play_cue("pistol_shot", from->position(), 1, 2);
   OnFire.invoke();
   return p;
 }

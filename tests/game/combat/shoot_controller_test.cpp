@@ -6,6 +6,7 @@
 #include "game/combat/pointer_aim.h"
 #include "game/combat/shoot_controller.h"
 #include "platform/core/engine.h"
+#include "platform/media/audio.h"
 #include "platform/test_support.h"
 #include "platform/world/collider.h"
 #include "platform/world/physics.h"
@@ -83,6 +84,29 @@ TEST(ShootController, ABottleTagWithoutABreakerIsRemovedAndOtherTagsOnlyGetTheEf
   r.fire();
   frames(r.e, 1);
   EXPECT_EQ(r.e.find("/Plain"), nullptr);
+}
+
+TEST(ShootController, EveryShotSoundsAtTheMuzzleHitOrMiss) {
+  EngineOptions o;
+  o.content_dir = PRAIRIE_CONTENT_DIR;
+  Engine e{o};
+  GameObject* gun = e.create_object("Gun");
+  GameObject* muzzle = e.create_object("FirePoint", gun);
+  muzzle->set_position({1, 2, 3});
+  auto* shooter = gun->add_component<ShootController>();
+  shooter->firePoint = Handle<GameObject>(muzzle);
+  frames(e, 1);
+  for (int i = 0; i < 2; ++i) {  // nothing in its way
+    e.input().queue_key_tap("space");
+    frames(e, 1);
+  }
+  auto& played = e.system<AudioSystem>()->played();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_NE(played[0].clip, played[1].clip) << "the two variants take turns";
+  for (const auto& s : played) {
+    EXPECT_EQ(s.clip.rfind("rifle_shot_", 0), 0u) << s.clip;
+    EXPECT_EQ(s.position, glm::vec3(1, 2, 3));
+  }
 }
 
 TEST(ShootController, OnAMissThePointerStaysInItsBox) {
