@@ -13,7 +13,9 @@
 #include "platform/base/file_read.h"
 #include "platform/core/engine.h"
 #include "platform/media/audio.h"
+#include "platform/media/audio_cues.h"
 #include "platform/media/wav.h"
+#include "platform/world/camera.h"
 
 namespace prairie {
 
@@ -122,6 +124,17 @@ void AudioMixer::play(const PlayedSound& s) {
   Voice v;
   v.clip = clip_for(s);
   v.volume = s.volume;
+  // A sound at a point of the world is heard from the camera; one on a source (interface,
+  // music) plays as it is.
+  if (s.source.empty())
+    if (Camera* cam = Camera::main()) {
+      const GameObject& ear = cam->game_object();
+      StereoGain g = spatial_gain(ear.position(), ear.right(), s.position);
+      if (g.left + g.right <= 1e-4f) return;
+      // Both ears at 0.707 straight ahead: scaled so a sound in front keeps its volume.
+      v.left = g.left * 1.41421356f;
+      v.right = g.right * 1.41421356f;
+    }
   v.loop = s.loop && !s.one_shot;
   v.source = s.source;
   std::lock_guard lock(mu_);
@@ -175,7 +188,7 @@ void AudioMixer::callback(void* self_ptr, uint8_t* stream, int len) {
         if (!v.loop) break;
         v.pos = 0;
       }
-      out[i] += s[v.pos++] * v.volume;
+      out[i] += s[v.pos++] * v.volume * ((i & 1) ? v.right : v.left);
     }
   }
   for (size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);

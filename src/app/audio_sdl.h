@@ -43,6 +43,7 @@ class AudioMixer {
     std::shared_ptr<const Clip> clip;
     size_t pos = 0;
     float volume = 1;
+    float left = 1, right = 1;  // placed in the world: each ear's share
     bool loop = false;
     std::string source;
   };

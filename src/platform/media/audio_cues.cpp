@@ -6,6 +6,7 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <glm/geometric.hpp>
 
 #include "platform/base/log.h"
 #include "platform/core/content.h"
@@ -55,6 +56,17 @@ void play_cue(std::string_view name, glm::vec3 where, float volume, int variants
     path = fmt::format("audio/{}.json", name);
   }
   if (AudioClip* c = cue_clip(path)) AudioSource::play_clip_at_point(c, where, volume);
+}
+
+StereoGain spatial_gain(glm::vec3 ear, glm::vec3 right, glm::vec3 at, float near, float far) {
+  glm::vec3 d = at - ear;
+  float dist = glm::length(d);
+  if (dist >= far) return {0, 0};
+  float gain = dist <= near ? 1 : near / dist;
+  // Close by, a sound is in the head more than to one side.
+  float side = dist > 1e-4f ? glm::dot(d / dist, right) * std::min(1.0f, dist / near) : 0;
+  float angle = (side + 1) * 0.25f * 3.14159265f;
+  return {gain * std::cos(angle), gain * std::sin(angle)};
 }
 
 const HoofPattern& hoof_pattern(int gait) {

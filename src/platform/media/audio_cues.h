@@ -16,6 +16,16 @@ class AudioClip;
 // nothing and says so once.
 void play_cue(std::string_view name, glm::vec3 where, float volume = 1, int variants = 1);
 
+// How loud a sound placed in the world is in each ear of a listener at `ear` whose right hand
+// points along `right` (unit length): full within `near` metres, then falling as near/distance
+// (half as loud at twice the distance), silent past `far`; panned by the side it comes from
+// with equal power, so a sound straight ahead is 0.707 in each ear.
+struct StereoGain {
+  float left = 1, right = 1;
+};
+StereoGain spatial_gain(glm::vec3 ear, glm::vec3 right, glm::vec3 at, float near = 3,
+                        float far = 400);
+
 // Hoofbeats of a gait: where in the stride each hoof lands, and strides a second.
 struct HoofPattern {
   float beats[4] = {0, 0, 0, 0};

@@ -97,6 +97,26 @@ TEST(HoofbeatClockTest, EachGaitLandsItsBeatsAtItsStrideRate) {
   EXPECT_NEAR(at[1] - at[0], stride * 0.12f, 0.003f);
 }
 
+TEST(SpatialGainTest, FallsOffWithDistanceAndPansToTheSideItComesFrom) {
+  const glm::vec3 ear(10, 0, 10), right(1, 0, 0);
+  struct Case {
+    glm::vec3 at;
+    float left, right;
+  } cases[] = {
+      {{10, 0, 12}, 0.7071f, 0.7071f},  // ahead, within the near distance
+      {{10, 0, 16}, 0.3536f, 0.3536f},  // twice the near distance: half as loud
+      {{16, 0, 10}, 0.0f, 0.5f},        // right, at twice the near distance
+      {{4, 0, 10}, 0.5f, 0.0f},         // left
+      {{10, 0, 10}, 0.7071f, 0.7071f},  // at the ear: no side
+      {{10, 0, 10 + 500}, 0.0f, 0.0f},  // past the far distance
+  };
+  for (const auto& c : cases) {
+    StereoGain g = spatial_gain(ear, right, c.at);
+    EXPECT_NEAR(g.left, c.left, 1e-3f) << c.at.x << "," << c.at.z;
+    EXPECT_NEAR(g.right, c.right, 1e-3f) << c.at.x << "," << c.at.z;
+  }
+}
+
 // A horse on the game's content, on a wide floor, with its rider.
 struct Ride {
   Engine e{[] {
