@@ -44,7 +44,14 @@ Task ObjectiveTyper::TypeText(Text16 text) {
   if (out) out->clear();
   for (size_t i = 0; i < text.length(); ++i) {
     if ((out = objectiveText.get())) out->append(text[i]);
-    if (AudioSource* tick = tickSound.get()) tick->play();
+    AudioSource* tick = tickSound.get();
+    // A tick source after the typer on the same object is switched on only after the typer's
+    // enable, which types the first character: give it the frame so that character ticks too.
+    if (i == 0 && tick && !tick->is_active_and_enabled()) {
+      co_await next_frame();
+      tick = tickSound.get();
+    }
+    if (tick) tick->play();
     co_await wait(typingSpeed);
   }
   if (AudioSource* tick = tickSound.get(); tick && tick->is_playing()) tick->stop();

@@ -13,6 +13,7 @@
 #include "game/mission/level_manager_mode2.h"
 #include "game/mission/objective_handler.h"
 #include "platform/core/engine.h"
+#include "platform/media/audio.h"
 #include "platform/media/ui.h"
 #include "platform/test_support.h"
 
@@ -233,6 +234,35 @@ TEST(ObjectiveTest, TypesOneUnitPerStepAndARequestRestartsTheTyping) {
   typer->ShowObjectiveForLevel(1);
   m.play(0.02);
   EXPECT_EQ(text->utf8(), "") << "an empty objective clears the text";
+}
+
+TEST(ObjectiveTest, EveryCharacterTicksWithTheTickSourceAfterTheTyper) {
+  MissionBits m(0);
+  m.handler->Objectives = {Text16::from_utf8("Ride on"), Text16()};
+  GameObject* panel = m.e.create_object("Objective");
+  panel->set_active(false);
+  auto* text = panel->add_component<Text>();
+  // The scene's order: the typer first, then its tick source on the same object.
+  auto* typer = panel->add_component<ObjectiveHandler>();
+  auto* tick = panel->add_component<AudioSource>();
+  AudioClip clip;
+  clip.length = 0.03f;
+  tick->clip = &clip;
+  typer->objectiveText = Handle<Text>(text);
+  typer->tickSound = Handle<AudioSource>(tick);
+  auto ticks = [&] {
+    size_t n = 0;
+    for (const PlayedSound& s : m.e.system<AudioSystem>()->played()) n += s.source == panel->path();
+    return n;
+  };
+  panel->set_active(true);
+  m.play(2);
+  EXPECT_EQ(text->utf8(), "Ride on");
+  EXPECT_EQ(ticks(), 7u) << "one tick a character, the first included";
+  panel->set_active(false);
+  panel->set_active(true);
+  m.play(2);
+  EXPECT_EQ(ticks(), 14u) << "and again at the next showing";
 }
 
 TEST(ObjectiveTest, TheStoryTwinTypesTheStoryControllersTextByTheStoredLevelNumber) {
