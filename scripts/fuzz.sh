@@ -5,7 +5,7 @@
 # crash, a sanitizer report, a hang past 10 s or memory past 2 GB); the input that caused it is
 # left in build-fuzz/findings/TARGET/.
 #
-#   bash scripts/fuzz.sh                  # every target, 30 s each (what CI runs)
+#   bash scripts/fuzz.sh                  # every target, 30 s each (CI runs 20 s each)
 #   bash scripts/fuzz.sh --seconds 600 fuzz_scene fuzz_png
 #
 # What a run finds is kept in build-fuzz/corpus/TARGET/ and seeds the next run.
