@@ -171,20 +171,6 @@ glm::vec3 read_vec3(const nlohmann::json& j, LoadContext& ctx, const std::string
   return v;
 }
 
-// A key as one step of a JSON pointer.
-std::string pointer_step(const std::string& key) {
-  std::string out;
-  for (char ch : key) {
-    if (ch == '~')
-      out += "~0";
-    else if (ch == '/')
-      out += "~1";
-    else
-      out += ch;
-  }
-  return out;
-}
-
 void register_id(const nlohmann::json& j, Object* o, LoadContext& ctx, const std::string& path) {
   if (!j.is_string()) ctx.fail(path, "expected a string");
   std::string id = j.get<std::string>();

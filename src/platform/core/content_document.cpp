@@ -348,8 +348,7 @@ const SceneSource::Place* SceneSource::place_of(const Object& o) const {
   return nullptr;
 }
 
-namespace {
-std::string escape_step(const std::string& key) {
+std::string pointer_step(const std::string& key) {
   std::string out;
   for (char ch : key) {
     if (ch == '~')
@@ -361,6 +360,8 @@ std::string escape_step(const std::string& key) {
   }
   return out;
 }
+
+namespace {
 
 // One step of a name path from a parent to its child: NAME, or NAME[N] among namesakes.
 std::string name_step(const GameObject& child) {
@@ -394,7 +395,7 @@ std::string SceneSource::override_pointer(const Component& c, bool create) {
   if (!path.empty()) {
     if (create && !doc.has(node + "/children"))
       doc.set(node + "/children", nlohmann::json::object());
-    node += "/children/" + escape_step(path);
+    node += "/children/" + pointer_step(path);
     if (create && !doc.has(node)) doc.set(node, nlohmann::json::object());
   }
   // Which of its type the component is: the override names it by type and index.
@@ -425,7 +426,7 @@ void SceneSource::set_field(Content& content, Component& c, const std::string& f
     throw std::invalid_argument(
         fmt::format("{} has no field '{}'", t ? t->name : std::string(c.type_name()), field));
   std::string at = override_pointer(c, false);
-  std::string pointer = at + "/fields/" + escape_step(field);
+  std::string pointer = at + "/fields/" + pointer_step(field);
   // Loaded first: a value that does not fit leaves the document as it was.
   LoadContext ctx;
   ctx.file = file_;

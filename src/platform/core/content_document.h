@@ -50,6 +50,9 @@ class ContentDocument {
   std::string lead_, tail_;  // around the root value
 };
 
+// A key as one step of a JSON pointer ("~" and "/" escaped).
+std::string pointer_step(const std::string& key);
+
 // Where a loaded scene's objects and components are written in its file.
 class SceneSource {
  public:
