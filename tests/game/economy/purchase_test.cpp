@@ -14,6 +14,7 @@
 #include "game/economy/shop_manager.h"
 #include "game/shell/menu_fixture.h"
 #include "platform/base/log.h"
+#include "platform/base/store_kill_loop.h"
 
 namespace prairie {
 namespace {
@@ -149,43 +150,21 @@ TEST_F(Purchase, AnOutfitWhoseSaveFailsIsNeitherChargedNorWorn) {
 // A child buys the jeans and two horses and is killed just before, or just after, its Nth write
 // to the store, for every write the purchases make: the books always add up.
 TEST_F(Purchase, AKillAtAnyWriteOfAPurchaseKeepsTheBooks) {
-  int kills = 0;
-  for (auto fault : {ProgressStore::Fault::kill_before, ProgressStore::Fault::kill_after}) {
-    for (int nth = 1;; ++nth) {
-      ASSERT_LE(nth, 40);
-      std::filesystem::remove_all(dir);
-      std::filesystem::create_directories(dir);
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        ::alarm(20);
-        try {
-          launch_with_purse();
-          e->store().inject_fault(nth, fault);
-          open_outfit_shop();
-          buy_outfit(kJeansSlot);
-          open_horse_shop();
-          buy_horse(1);
-          buy_horse(2);
-        } catch (...) {
-          ::_exit(3);
-        }
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      SCOPED_TRACE(::testing::Message()
-                   << (fault == ProgressStore::Fault::kill_before ? "before" : "after") << " write "
-                   << nth);
-      EXPECT_EQ(books_of(dir.string()), "");
-      if (WIFEXITED(status)) {
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-        break;  // the purchases made fewer writes than nth
-      }
-      ASSERT_EQ(WTERMSIG(status), SIGKILL);
-      ++kills;
-    }
-  }
+  const int kills = testing::kill_at_each_write(
+      [&] {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+      },
+      [&](int nth, ProgressStore::Fault fault) {
+        launch_with_purse();
+        e->store().inject_fault(nth, fault);
+        open_outfit_shop();
+        buy_outfit(kJeansSlot);
+        open_horse_shop();
+        buy_horse(1);
+        buy_horse(2);
+      },
+      [&] { EXPECT_EQ(books_of(dir.string()), ""); });
   EXPECT_GE(kills, 2 * (3 + 3 + 13));
 }
 

@@ -2,14 +2,12 @@
 // its reward (owed until the game shows it after the loading screen) land as one transaction,
 // a game left in between is paid at its next start, and a kill or a failed write at any step
 // never leaves the level raised without its coins.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "game/combat/enemy_script.h"
 #include "game/shell/main_menu_manager.h"
 #include "game/story/story_fixture.h"
 #include "platform/base/log.h"
+#include "platform/base/store_kill_loop.h"
 
 namespace prairie {
 namespace {
@@ -141,40 +139,18 @@ TEST_F(WonLevel, AWinWhoseSaveFailsLandsNothing) {
 // A child wins level 0 and plays on to its payment, killed just before or just after its Nth
 // write to the store, for every write it makes: the level and its coins are never apart.
 TEST_F(WonLevel, AKillAtAnyWriteOfAWonLevelKeepsTheBooks) {
-  int kills = 0;
-  for (auto fault : {ProgressStore::Fault::kill_before, ProgressStore::Fault::kill_after}) {
-    for (int nth = 1;; ++nth) {
-      ASSERT_LE(nth, 40);
-      e.reset();  // a lock shared with the child would keep it out of the folder
-      const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        ::alarm(20);
-        try {
-          relaunch();
-          LevelManager& lm = level_zero();
-          e->store().inject_fault(nth, fault);
-          kill_all(lm);
-          play(6.2);
-        } catch (...) {
-          ::_exit(3);
-        }
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      SCOPED_TRACE(::testing::Message()
-                   << (fault == ProgressStore::Fault::kill_before ? "before" : "after") << " write "
-                   << nth);
-      EXPECT_EQ(apart(books_of(dir.string())), "");
-      if (WIFEXITED(status)) {
-        ASSERT_EQ(WEXITSTATUS(status), 0);
-        break;
-      }
-      ASSERT_EQ(WTERMSIG(status), SIGKILL);
-      ++kills;
-    }
-  }
+  const int kills = testing::kill_at_each_write(
+      [&] {
+        e.reset();  // a lock shared with the child would keep it out of the folder
+      },
+      [&](int nth, ProgressStore::Fault fault) {
+        relaunch();
+        LevelManager& lm = level_zero();
+        e->store().inject_fault(nth, fault);
+        kill_all(lm);
+        play(6.2);
+      },
+      [&] { EXPECT_EQ(apart(books_of(dir.string())), ""); });
   EXPECT_GE(kills, 2 * (4 + 3));
 }
 
